@@ -3,6 +3,7 @@
 // batch, Python script) with the line reader and dispatcher of the command
 // language.
 #include "batch/batch.h"
+#include "feexchange/feexchange.h"
 
 #include "gui/app.h"
 #include "macro/macro.h"
@@ -47,13 +48,6 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view end)
                           return std::tolower(static_cast<unsigned char>(a)) ==
                                  std::tolower(static_cast<unsigned char>(b));
                       });
-}
-
-// A scale factor of the options item; 0 (not set) becomes 1.
-double ScaleFactor(int var)
-{
-    double factor = GetDoubleVar(var);
-    return factor == 0.0 ? 1.0 : factor;
 }
 
 // With `makeCase` set, makes sure there is a current case: the current one
@@ -130,9 +124,9 @@ int RunBatchFile(int makeCase)
     }
     if (FirstBatchRun) {
         FirstBatchRun = false;
-        BatchLengthScale = ScaleFactor(VRG_fescale_length);
-        BatchForceScale = ScaleFactor(VRG_fescale_force);
-        BatchMassScale = ScaleFactor(VRG_fescale_mass);
+        BatchLengthScale = GetFeScale(VRG_fescale_length);
+        BatchForceScale = GetFeScale(VRG_fescale_force);
+        BatchMassScale = GetFeScale(VRG_fescale_mass);
     } else if (nested) {
         // A run inside a run (a macro's runbatch) goes on in the same log.
         AppChangeDir(workFolder.c_str());

@@ -7,6 +7,7 @@
 #include "macro/macro.h"
 #include "results/results.h"
 #include "analysis/analysis.h"
+#include "feexchange/feexchange.h"
 #include "laminate/laminate.h"
 
 #include <string>
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace {
-
-// provisional: the dialog that asks for the kind and file of a new FE import
-// is not built yet; it says so and ends with Cancel, so New makes no import.
-constexpr DialogProc FeImportNewDlgProc = CommandNotAvailableDlgProc;
 
 int NeedsLaminate(void* parent)
 {

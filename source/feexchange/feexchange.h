@@ -8,6 +8,11 @@
 #include "store/store.h"
 
 #include <cstdint>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 // The options of an Ondravelix CSV import that its caller sets.
 struct OndravelixImportOptions {
@@ -59,7 +64,6 @@ inline constexpr DialogProc FeExportRadthermDlgProc = CommandNotAvailableDlgProc
 inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAbaqusDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportIdeasDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportNastranDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportNisaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportLaminateModelerDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportLsDynaDlgProc = CommandNotAvailableDlgProc;
@@ -68,5 +72,144 @@ inline constexpr DialogProc FeExportRavelinxDlgProc = CommandNotAvailableDlgProc
 inline constexpr DialogProc AnsysAcpImportDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc PressureVesselDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OndravelixCsvImportDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeUnitsDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeImportSpecDlgProc = CommandNotAvailableDlgProc;
+
+// ---------------------------------------------------------------------------
+// FE unit system (feunitsdlg.cpp)
+// ---------------------------------------------------------------------------
+
+// The FE scale variable `var` (VRG_fescale_*) of the current options item; an
+// undefined or zero value, or no options item, counts as 1, for
+// VRG_fescale_Toffset as 0. Every FE reader and dialog reads scales through it.
+double GetFeScale(int var);
+
+// Stores the five scales in the current options item together with the
+// derived VRG_fescale_mass = length / force and VRG_fescale_modulus =
+// force / length^2, and returns the mass scale. Nothing is stored without an
+// options item (the mass scale is still returned).
+double SetFeUnitScales(double length, double force, double tScale, double tOffset, double heatPower);
+
+// The name of the first FE mass unit whose factor (kilograms per unit) lies
+// within 1e-8 of `factor`, or null when none does.
+const char* GetUnitNameByFactor(double factor);
+
+// "W" for a length scale of metres or millimetres with kelvin or degrees
+// Celsius, "BTU/s" for inches with degrees Fahrenheit or Rankine, "?" for
+// anything else.
+const char* GetHeatPowerUnitName(double lengthScale, double tOffset);
+
+// The procedure of FEXPORTUNITS: length, force and temperature units chosen
+// from their lists set the case's FE scales at once; Cancel restores them.
+int FeUnitsDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// ---------------------------------------------------------------------------
+// FE export (outputmacro.cpp, exportframe.cpp)
+// ---------------------------------------------------------------------------
+
+// The file names the export targets offer, one slot per target (0 NASTRAN),
+// kept for the program run; and the folder the export files go to.
+inline constexpr int ExportFileNameSlotCount = 13;
+extern std::string ExportFileNameSlots[ExportFileNameSlotCount];
+extern std::string ExportFolder;
+
+// The path of slot `slot`'s file: the slot name itself when it is absolute
+// (or starts with a drive letter and ':'), else ExportFolder, the directory
+// separator and the name.
+std::string ExportFilePath(int slot);
+
+// Runs the output macro of registry entry `macroIndex` and writes its page
+// text into the file of slot `slot` through the safe writer. Afterwards
+// VRX_FileName of the current export options item holds the slot's name (the
+// macro saw the value before). Failures are told through AppMessage with
+// `parent`: "Error running macro" (index -1 or no page; nothing written) and
+// "%s: %s" with the path and the system's error text (the old file unchanged).
+void WriteOutputMacroFile(int macroIndex, int slot, void* parent);
+
+// Refills the selection list of `type` (IT_PLY: AnalysisSelection.plies,
+// else .laminates) with the items preselected in the main window and returns
+// it (never null).
+const Array* CollectPreselectedItems(int type);
+
+// Lists the names of the items of `handles` in list box 106 of the dialog;
+// returns the number of rows.
+int FillExportItemList(kvDialog* dialog, int type, const Array* handles);
+
+// The item selection of an export dialog: the selection dialog on the
+// selection list of `type`; an empty choice confirmed with OK says so and
+// posts `messageId` to the dialog again, so the selection reopens.
+void SelectExportItems(int type, kvDialog* dialog, int messageId);
+
+// The procedure of FEXPORTNASTRANDLG for the NASTRAN target (message 4 takes
+// IT_PLY or IT_LAMINATE).
+int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// ---------------------------------------------------------------------------
+// FE import (feimportitem.cpp, feimportnew.cpp, abaqus.cpp)
+// ---------------------------------------------------------------------------
+
+// The path an FE result file name stands for: a name with a directory
+// separator as it is, any other in the working folder. Empty for an empty
+// name.
+std::string FeResultFilePath(const std::string& name);
+
+// An FE result file read line by line: regular files only, at most
+// FeResultLineLimit bytes a line, one CR before the line end dropped.
+inline constexpr size_t FeResultLineLimit = 1 << 20;
+struct FeResultFile {
+    std::string path;   // as opened (FeResultFilePath of the name)
+    int lineNumber = 0; // of the line read last
+    std::unique_ptr<std::istream> in;
+};
+// Opens the file of the name (FeResultFilePath); false when it is no regular
+// file or cannot be opened.
+bool OpenFeResultFile(const std::string& name, FeResultFile& file);
+// How ReadFeResultLine ended: a line, the end of the file, or a refusal (a
+// NUL byte or a line over the limit) with `problem` saying why.
+enum class FeLine { Line, End, Refused };
+FeLine ReadFeResultLine(FeResultFile& file, std::string& line, std::string& problem);
+
+// The n-th word of the line that follows a blank (a word at the very start of
+// the line is not counted), up to the next blank or the end of the line; none
+// when the line has fewer such words.
+std::optional<std::string> GetBlankPrecededWord(const std::string& line, int n);
+
+// The laminates shown in the laminate combo boxes of the FE import dialogs:
+// entry i is the laminate of combo row i.
+extern std::vector<Handle> ImportLaminateChoice;
+// Fills ImportLaminateChoice and combo 900 of the dialog with the laminates of
+// the current case of type 0 ("NOR") or 3 ("MS"), in case order.
+void FillImportLaminateChoice(kvDialog* dialog);
+
+// What the new-import dialog remembers between openings.
+struct FeImportDialogStateData {
+    int kind = 0;
+    int previousKind = 0;
+    std::string fileNames[14];
+    double referenceDistance = 0.0; // metres
+    std::string browseFolder;
+};
+extern FeImportDialogStateData FeImportDialogState;
+
+// The procedure of FEIMPORTNEWDLG: choice of the FE program, the result file
+// and the reference distance; OK reads the file into the current FE import
+// item, Cancel deletes that item.
+int FeImportNewDlgProc(kvDialog* dialog, int code, intptr_t value);
+// Reads the file of the chosen kind into the current FE import item; 1 when
+// the import is complete, 0 when the dialog must stay open.
+int RunFeImportReader(kvDialog* dialog);
+
+// Reads an ABAQUS ASCII results file into the reader's element sets (the
+// item is not touched yet). Returns the number of section force records of
+// accepted sets; 0 after "No data points found..." and -1 after "File: %s not
+// found." or a message naming the file and line of a record it cannot read.
+int ReadAbaqusResultsFile(const std::string& fileName, void* parent);
+// The element sets the last reading found, in file order.
+std::vector<std::string> AbaqusElementSetNames();
+// The procedure of FEIMPORTELSETDLG: OK writes the chosen set's records as
+// the data points of the current FE import item.
+int AbaqusElementSetDlgProc(kvDialog* dialog, int code, intptr_t value);
+// Forgets the element sets of the last reading.
+void FreeAbaqusElementSets();
+
+// Registers the dialog templates of this folder.
+void RegisterFeExchangeDialogs();

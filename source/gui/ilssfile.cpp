@@ -2,6 +2,7 @@
 #include "gui/gui.h"
 
 #include "editors/editors.h"
+#include "feexchange/feexchange.h"
 #include "store/store.h"
 
 #include <cfloat>
@@ -55,13 +56,6 @@ std::optional<double> FieldNumber(const std::string& field)
     return value;
 }
 
-// A scale factor of the options; 0 or undefined counts as 1.
-double ScaleFactor(Handle options, int var)
-{
-    const double factor = options ? GetItemDoubleVar(var, options) : 0.0;
-    return factor == 0.0 || factor == DBL_MAX ? 1.0 : factor;
-}
-
 // Stores the value in every interface of every laminate of the current case,
 // or with `between` only in those between the two plies (in either order).
 // Each laminate becomes current in turn.
@@ -90,9 +84,8 @@ int ReadIlssFile(const char* path, std::vector<std::string>* problems)
         if (problems != nullptr)
             problems->push_back(std::string(path) + ":" + std::to_string(lineNumber) + ": " + text);
     };
-    Handle options = GetCurrentItem(IT_GENERAL);
-    const double force = ScaleFactor(options, VRG_fescale_force);
-    const double length = ScaleFactor(options, VRG_fescale_length);
+    const double force = GetFeScale(VRG_fescale_force);
+    const double length = GetFeScale(VRG_fescale_length);
     std::string line;
     LineRead read;
     for (int lineNumber = 1; (read = ReadLimitedLine(file, line, IlssMaxLine)) != LineRead::End; ++lineNumber) {

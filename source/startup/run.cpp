@@ -176,6 +176,7 @@ int InitApplication()
     RegisterLaminateSpecDialogs();
     RegisterSpecialAnalysisDialogs();
     RegisterJointDialogs();
+    RegisterFeExchangeDialogs();
     if (!LoadGeneralRuleFiles())
         return 1;
     LoadClipsFile("envfdobj.clp");

@@ -1,0 +1,59 @@
+// The writer of FE export files: an output macro's page text written into the
+// file of an export target's file-name slot, and the slots and folder the
+// export targets share for the program run.
+#include "feexchange/feexchange.h"
+
+#include "macro/macro.h"
+#include "results/results.h"
+
+#include <cctype>
+#include <filesystem>
+
+std::string ExportFileNameSlots[ExportFileNameSlotCount] = {
+    "Korvan export.bdf", "Korvan export.unv", "Korvan export.ans", "Korvan export.ask", "Korvan export.inp",
+    "Korvan export.txt", "Korvan export.neu", "Korvan export.k",   "Korvan export.py",  "Korvan export.xml",
+    "",                  "Korvan export.fem", "Korvan export.csv",
+};
+std::string ExportFolder;
+
+namespace {
+
+// A name that stands for itself: absolute here, or a drive letter and ':'.
+bool IsAbsoluteSlotName(const std::string& name)
+{
+    if (std::filesystem::path(name).is_absolute())
+        return true;
+    return name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+}
+
+} // namespace
+
+std::string ExportFilePath(int slot)
+{
+    if (slot < 0 || slot >= ExportFileNameSlotCount)
+        return {};
+    const std::string& name = ExportFileNameSlots[slot];
+    if (IsAbsoluteSlotName(name))
+        return name;
+    return ExportFolder + AppDirSeparator() + name;
+}
+
+void WriteOutputMacroFile(int macroIndex, int slot, void* parent)
+{
+    if (macroIndex < 0 || slot < 0 || slot >= ExportFileNameSlotCount) {
+        AppMessage(parent, "Error running macro");
+        return;
+    }
+    ResultPage* page = ExecuteMacro(macroIndex, nullptr);
+    if (page == nullptr) {
+        AppMessage(parent, "Error running macro");
+        return;
+    }
+    if (Handle options = GetCurrentItem(IT_FEXPORT))
+        SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[slot].c_str());
+    const std::string path = ExportFilePath(slot);
+    std::string error;
+    if (!SaveResultPageTextFile(page, path, false, &error))
+        AppMessage(parent, "%s: %s", path.c_str(), error.c_str());
+    FreeResultPage(page);
+}

@@ -1,0 +1,332 @@
+// The NASTRAN export: the dialog run as a user runs it (selection, file
+// dialog, OK), the writer's failures, and the shipped output macros' decks
+// read back by a small bulk-data checker and compared with the store's values
+// in FE units.
+#include "feexchange_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace fe_test;
+
+constexpr int SelectButton = 350;
+constexpr int ItemList = 106;
+constexpr int CardList = 224;
+constexpr int CandidateList = 106;
+constexpr int AddButton = 220;
+
+// ---- a small-field bulk data checker ----
+
+// One card: its name and data fields (field 2 on; continuation lines add
+// fields 2 to 9 of theirs), and the line it starts on.
+struct Card {
+    std::string name;
+    std::vector<std::string> fields;
+    int line = 0;
+};
+
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Reads a deck of 8-column fields: lines of at most 80 characters, no tabs,
+// '$' lines are comments, a line whose first field is blank continues the
+// card before. Every data field must hold one word that fills no more than
+// its 8 columns. Each fault goes into `faults` with its line.
+std::vector<Card> ReadDeck(const std::string& text, std::vector<std::string>& faults)
+{
+    std::vector<Card> cards;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string where = "line " + std::to_string(number) + ": ";
+        if (line.empty() || line[0] == '$')
+            continue;
+        if (line.size() > 80)
+            faults.push_back(where + "longer than 80 columns");
+        if (line.find('\t') != std::string::npos)
+            faults.push_back(where + "tab");
+        const std::string name = Trim(line.substr(0, 8));
+        if (name.empty() || name[0] == '+') {
+            if (cards.empty()) {
+                faults.push_back(where + "continuation without card");
+                continue;
+            }
+        } else {
+            cards.push_back({name, {}, number});
+        }
+        for (size_t column = 8; column < line.size() && column < 72; column += 8) {
+            const std::string field = line.substr(column, 8);
+            const std::string word = Trim(field);
+            if (word.find(' ') != std::string::npos)
+                faults.push_back(where + "field '" + field + "' holds two words");
+            cards.back().fields.push_back(word);
+        }
+    }
+    return cards;
+}
+
+double Number(const std::string& field)
+{
+    char* end = nullptr;
+    const double value = std::strtod(field.c_str(), &end);
+    EXPECT_TRUE(!field.empty() && *end == '\0') << "not a number: '" << field << "'";
+    return value;
+}
+
+int Integer(const std::string& field)
+{
+    char* end = nullptr;
+    const long value = std::strtol(field.c_str(), &end, 10);
+    EXPECT_TRUE(!field.empty() && *end == '\0') << "not an integer: '" << field << "'";
+    return static_cast<int>(value);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Equal to within a part in 10^9: the 8-column fields hold the test's values
+// exactly, so anything coarser than that is a wrong value.
+void ExpectValue(double expected, const std::string& field, const std::string& what)
+{
+    EXPECT_NEAR(Number(field), expected, std::fabs(expected) * 1e-9) << what;
+}
+
+class NastranExportTest : public FeExchangeTest {
+protected:
+    // Drivers that pick the laminate in the selection dialog (after
+    // `emptyOks` confirmations of an empty choice) and answer the file dialog
+    // with `chosen`, then press OK in the export dialog.
+    Drivers ExportDrivers(const std::string& chosen, int emptyOks = 0)
+    {
+        AppHooks.fileDialog = [chosen](const std::string&, const std::string&, const std::string&,
+                                       const std::string&) { return chosen; };
+        auto remaining = std::make_shared<int>(emptyOks);
+        return {
+            {"SELECTDLG",
+             [this, remaining](kvDialog* dialog) {
+                 ++selections;
+                 if ((*remaining)-- <= 0) {
+                     AppListBox_Select(0, AppGetControl(dialog, CandidateList));
+                     Click(dialog, AddButton);
+                 }
+                 Click(dialog, DLG_OK);
+             }},
+            {"FEXPORTNASTRANDLG",
+             [this](kvDialog* dialog) {
+                 AppDeliverPostedMessages();
+                 listed = DlgGetListStrings(AppGetControl(dialog, ItemList));
+                 cards = DlgGetListStrings(AppGetControl(dialog, CardList));
+                 Click(dialog, DLG_OK);
+             }},
+        };
+    }
+
+    int RunExport(const std::string& chosen, int type = IT_LAMINATE, int emptyOks = 0)
+    {
+        return RunDriven(ExportDrivers(chosen, emptyOks), [&] {
+            return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", FeExportNastranDlgProc, type);
+        });
+    }
+
+    int selections = 0;
+    std::vector<std::string> listed, cards;
+};
+
+// A macro that writes the export file name it sees and the laminate's name.
+constexpr const char* NameMacro = "menuid fxlaminates\ntitle \"t\"\ntype fxna_pcomp\n"
+                                  "\"file \" fx.FileName\n\"laminate \" laminate.Name\n";
+
+TEST_F(NastranExportTest, OkWritesThePageIntoTheChosenFileAndRemembersItsName)
+{
+    const std::string macro = scratch.Write("name.kmf", NameMacro);
+    MacroRegistry = {MacroFileEntry{0, -1, macro, {}, {}}};
+    ASSERT_EQ(LoadMacroHeaders(1), 1);
+    MacroRegistryExists = true;
+    const std::string path = scratch / "deck.bdf";
+
+    EXPECT_EQ(RunExport(path, IT_LAMINATE, 1), DLG_OK);
+
+    // An empty choice confirmed with OK said so and opened the selection again.
+    EXPECT_EQ(selections, 2);
+    EXPECT_EQ(messages.Lines().size(), 1u) << ::testing::PrintToString(messages.Lines());
+    EXPECT_EQ(listed, std::vector<std::string>{"L"});
+    EXPECT_EQ(cards, std::vector<std::string>{"PCOMP"});
+    // The macro saw the name of the dialog's start, the item stores the chosen one.
+    EXPECT_EQ(ReadFile(path), "file Laminates\nlaminate L\n");
+    EXPECT_STREQ(GetItemStringVar(VRX_FileName, GetCurrentItem(IT_FEXPORT)), "deck.bdf");
+    EXPECT_EQ(ExportFileNameSlots[0], "deck.bdf");
+}
+
+TEST_F(NastranExportTest, FailuresWriteNothingAndKeepTheOldFile)
+{
+    const std::string old = scratch.Write("old.bdf", "previous export\n");
+    struct Case {
+        const char* what;
+        const char* macroText; // null: no macro of the card type
+        std::string chosen;
+        std::string message;
+    };
+    const std::string locked = scratch / "no such folder";
+    const Case cases[] = {
+        // A choice nobody can answer ends the run without a page.
+        {"failing macro",
+         "menuid fxlaminates\ntitle \"t\"\ntype fxna_pcomp\nselect \"Values\"\nlaminate.h \"first\"\n"
+         "selectend\nfor.select\nselect.text\nforend.select\n",
+         old, "Error running macro"},
+        {"no PCOMP macro", nullptr, old, "Error running macro"},
+        {"folder that cannot be written", NameMacro, locked + "/x.bdf", locked + "/x.bdf: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedMessages().clear();
+        if (c.macroText != nullptr) {
+            MacroRegistry = {MacroFileEntry{0, -1, scratch.Write("m.kmf", c.macroText), {}, {}}};
+        } else {
+            // Only the extended card has a macro: PCOMPEXT_short_format is
+            // listed without one of its own.
+            MacroRegistry = {MacroFileEntry{0, -1,
+                                            scratch.Write("m.kmf", "menuid fxlaminates\ntitle \"t\"\n"
+                                                                   "type fxna_pcomp_ext\n\"x\"\n"),
+                                            {}, {}},
+                             MacroFileEntry{0, -1, scratch.Write("p.kmf", "menuid fxlaminates\ntitle \"p\"\n"
+                                                                          "type fxna_pshell\n\"x\"\n"),
+                                            {}, {}}};
+        }
+        LoadMacroHeaders(static_cast<int>(MacroRegistry.size()));
+        MacroRegistryExists = true;
+        Drivers drivers = ExportDrivers(c.chosen);
+        if (c.macroText == nullptr)
+            drivers["FEXPORTNASTRANDLG"] = [](kvDialog* dialog) {
+                AppDeliverPostedMessages();
+                AppListBox_Select(1, AppGetControl(dialog, CardList));
+                Click(dialog, DLG_OK);
+            };
+        RunDriven(drivers, [&] {
+            return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", FeExportNastranDlgProc, IT_LAMINATE);
+        });
+        ASSERT_FALSE(messages.Lines().empty());
+        EXPECT_EQ(messages.Lines().back().rfind(c.message, 0), 0u) << messages.Lines().back();
+        EXPECT_EQ(ReadFile(old), "previous export\n");
+        EXPECT_FALSE(std::filesystem::exists(locked + "/x.bdf"));
+    }
+}
+
+TEST_F(NastranExportTest, WithoutPcompOrPshellMacroTheDialogClosesAtOnce)
+{
+    MacroRegistry = {MacroFileEntry{
+        0, -1, scratch.Write("m.kmf", "menuid fxlaminates\ntitle \"t\"\ntype fxna_pcomp_ext\n\"x\"\n"), {}, {}}};
+    LoadMacroHeaders(1);
+    MacroRegistryExists = true;
+    EXPECT_NE(RunExport(scratch / "x.bdf"), DLG_OK);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{"No output macros for PCOMP or PSHELL"});
+}
+
+TEST_F(NastranExportTest, SlotNamesThatAreAbsoluteStandForThemselves)
+{
+    ExportFolder = "/work/out";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Korvan export.bdf", std::string("/work/out") + AppDirSeparator() + "Korvan export.bdf"},
+        {"/tmp/x.bdf", "/tmp/x.bdf"},
+        {"D:\\x.bdf", "D:\\x.bdf"},
+    };
+    for (const auto& [name, path] : cases) {
+        ExportFileNameSlots[0] = name;
+        EXPECT_EQ(ExportFilePath(0), path);
+    }
+}
+
+// The decks of the shipped PCOMP and MAT8 macros hold the store's values in
+// FE units: moduli times F / L^2, thicknesses times L, density in FE mass per
+// FE volume, angles in degrees, material ids from the first id on.
+TEST_F(NastranExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
+{
+    LoadShippedMacros({"fxna_pcomp", "fxna_mat", "fxna_pshell", "fxna_psolid"});
+    const Handle plies[] = {cfrp, gfrp, gfrp, cfrp};
+    const double angles[] = {0.0, 45.0, -45.0, 90.0};
+    struct System {
+        const char* name;
+        double L, F;
+    };
+    for (const System& system : {System{"m, N", 1.0, 1.0}, System{"mm, N", 1000.0, 1.0}}) {
+        SCOPED_TRACE(system.name);
+        SetFeUnitScales(system.L, system.F, 1.0, 0.0, 1.0 / system.L);
+        const double modulus = system.F / (system.L * system.L);
+        const double density = 1.0 / (system.L / system.F) / std::pow(system.L, 3);
+        auto expectMat8 = [&](const Card& card, Handle ply) {
+            ASSERT_EQ(card.name, "MAT8");
+            ASSERT_GE(card.fields.size(), 8u);
+            ExpectValue(GetItemDoubleVar(VRP_E_1, ply) * modulus, card.fields[1], "E1");
+            ExpectValue(GetItemDoubleVar(VRP_E_2, ply) * modulus, card.fields[2], "E2");
+            ExpectValue(GetItemDoubleVar(VRP_nu_12, ply), card.fields[3], "nu12");
+            ExpectValue(GetItemDoubleVar(VRP_G_12, ply) * modulus, card.fields[4], "G12");
+            ExpectValue(GetItemDoubleVar(VRP_G_31, ply) * modulus, card.fields[5], "G1Z");
+            ExpectValue(GetItemDoubleVar(VRP_G_23, ply) * modulus, card.fields[6], "G2Z");
+            ExpectValue(GetItemDoubleVar(VRP_rho, ply) * density, card.fields[7], "RHO");
+        };
+
+        const std::string pcompPath = scratch / "pcomp.bdf";
+        ASSERT_EQ(RunExport(pcompPath), DLG_OK);
+        std::vector<std::string> faults;
+        const std::vector<Card> deck = ReadDeck(ReadFile(pcompPath), faults);
+        EXPECT_EQ(faults, std::vector<std::string>{});
+        ASSERT_EQ(deck.size(), 5u);
+        const Card& pcomp = deck[0];
+        ASSERT_EQ(pcomp.name, "PCOMP");
+        EXPECT_EQ(Integer(pcomp.fields[0]), 1);
+        // The property id, then one layer (MID, T, THETA) a continuation line.
+        ASSERT_EQ(pcomp.fields.size(), 1u + 4u * 3u);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const std::string* layer = &pcomp.fields[1 + 3 * k];
+            EXPECT_EQ(Integer(layer[0]), 1 + k);
+            ExpectValue(GetItemDoubleVar(VRP_t, plies[k]) * system.L, layer[1], "T");
+            ExpectValue(angles[k], layer[2], "THETA");
+            EXPECT_EQ(Integer(deck[1 + k].fields[0]), 1 + k);
+            expectMat8(deck[1 + k], plies[k]);
+        }
+
+        // The plies' MAT8 cards.
+        SetItemViewSelection({}, IT_PLY);
+        const std::string matPath = scratch / "mat.bdf";
+        Drivers drivers = ExportDrivers(matPath);
+        drivers["SELECTDLG"] = [](kvDialog* dialog) {
+            AppListBox_Select(0, AppGetControl(dialog, CandidateList));
+            Click(dialog, AddButton);
+            AppListBox_Select(1, AppGetControl(dialog, CandidateList));
+            Click(dialog, AddButton);
+            Click(dialog, DLG_OK);
+        };
+        ASSERT_EQ(RunDriven(drivers, [&] {
+                      return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", FeExportNastranDlgProc, IT_PLY);
+                  }),
+                  DLG_OK);
+        faults.clear();
+        const std::vector<Card> mat = ReadDeck(ReadFile(matPath), faults);
+        EXPECT_EQ(faults, std::vector<std::string>{});
+        ASSERT_EQ(mat.size(), 2u);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(Integer(mat[k].fields[0]), 1 + k);
+            expectMat8(mat[k], k == 0 ? cfrp : gfrp);
+        }
+        EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
+    }
+}
+
+} // namespace
