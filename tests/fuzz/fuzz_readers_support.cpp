@@ -6,6 +6,7 @@
 
 #include "batch/batch.h"
 #include "casefile/casefile.h"
+#include "feexchange/feexchange.h"
 #include "fes/fes.h"
 #include "macro/macro.h"
 #include "gui/app.h"
@@ -215,6 +216,24 @@ FuzzOutcome RunFesResult(const std::string& input)
     return FinishRun(false, path);
 }
 
+// An ABAQUS results file read into a new FE import item of the case; when it
+// holds records, the first element set is taken as OK in the set dialog does.
+FuzzOutcome RunAbaqus(const std::string& input)
+{
+    StartRun();
+    const std::string path = WriteScratchFile("fuzz.fil", input);
+    RegisterFeExchangeDialogs();
+    CreateStoreItem(IT_FEIMPORT);
+    const int records = ReadAbaqusResultsFile(path, nullptr);
+    if (records > 0) {
+        AppHooks.dialogShown = [](kvDialog* dialog) { AppDispatchMessage(AnyWidget(dialog), DLG_OK, EV_CLICKED); };
+        AppRunDialog(nullptr, "FEIMPORTELSETDLG", AbaqusElementSetDlgProc, 0);
+        AppHooks.dialogShown = nullptr;
+    }
+    FreeAbaqusElementSets();
+    return FinishRun(records <= 0, path);
+}
+
 // The readers of files beside the program read from the scratch folder for
 // one run; the shipped files are read again afterwards.
 FuzzOutcome RunBesideProgram(const std::string& name, const std::string& input, int (*read)(), bool (*refused)(int))
@@ -338,6 +357,7 @@ const std::vector<FuzzReader>& FuzzReaders()
         {"pythonbatch", RunPythonBatch, false, 100},
         {"macrolimit", RunMacroPastFileSizeLimit, false, 60},
         {"xml", RunXml, false},
+        {"abaqus", RunAbaqus, true},
     };
     return readers;
 }

@@ -27,7 +27,7 @@ TEST_F(MainWindowTest, EveryCommandReachesItsActionOrItsOwner)
         {2032, "dialog APPOPTIONDLG"}, {2036, "HELPID_MS_HELP"},
         {2038, "Import from Ondravelix is not available"},
         {2045, "file Open Open"}, {2047, "dialog PRINTDOSDLG"}, {2048, "dialog ROPTIONDLG"},
-        {2049, "FE export units is not available"}, {2050, "dialog OPTIONDLG"},
+        {2049, "dialog FEXPORTUNITS"}, {2050, "dialog OPTIONDLG"},
         {2052, "dialog RESOURCEDLG"}, {2053, "dialog CASEENVIRONMENTDLG"},
         {2054, "file Open Select XML"}, {2055, "file Save Save as"}, {2056, "file Save Save as"},
         {2057, "file Save Save"}, {2058, "file Save Save as"}, {2060, "dialog CASEBROWSERSEARCHDLG"},
