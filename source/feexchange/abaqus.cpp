@@ -260,14 +260,6 @@ void FreeAbaqusElementSets()
     Reading = AbaqusReading();
 }
 
-std::vector<std::string> AbaqusElementSetNames()
-{
-    std::vector<std::string> names;
-    for (const AbaqusElementSet* set : SetsWithRecords())
-        names.push_back(set->name);
-    return names;
-}
-
 int ReadAbaqusResultsFile(const std::string& fileName, void* parent)
 {
     FreeAbaqusElementSets();

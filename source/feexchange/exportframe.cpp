@@ -46,21 +46,15 @@ const DialogTemplate ExportTemplates[] = {
     {nullptr, nullptr, nullptr, 0},
 };
 
-// A NASTRAN card type: its entry text, the item type it exports, its view
-// type and the template of its parameters.
+// A NASTRAN card type: its entry text and the view type of its output macro.
+// The first four export laminates, the last two plies.
 struct NastranCard {
     const char* text;
-    int itemType;
     int viewType;
-    const char* parameters;
 };
 constexpr NastranCard NastranCards[] = {
-    {"PCOMP", IT_LAMINATE, 69, "FEPCOMPDLG"},
-    {"PCOMPEXT", IT_LAMINATE, 70, "FEPCOMPDLG"},
-    {"PCOMPEXT_short_format", IT_LAMINATE, 71, "FEPCOMPDLG"},
-    {"PSHELL", IT_LAMINATE, 72, "FEPSHELLDLG"},
-    {"MAT (for shell elements)", IT_PLY, 74, "FEPCOMPDLG"},
-    {"PSOLID (MAT9)", IT_PLY, 73, "FEPSOLIDDLG"},
+    {"PCOMP", 69}, {"PCOMPEXT", 70}, {"PCOMPEXT_short_format", 71}, {"PSHELL", 72},
+    {"MAT (for shell elements)", 74}, {"PSOLID (MAT9)", 73},
 };
 
 // The item type of the open export dialog (modal, so one at a time).
@@ -130,11 +124,11 @@ int GetNastranCardMacro(kvDialog* dialog)
 }
 
 // provisional: the card parameter dialogs are not built yet; Parameters says
-// so through the not-available dialog on the card's template.
+// so, and the cards are written with the defaults of the options item.
 void OpenNastranCardParams(kvDialog* dialog)
 {
-    if (const NastranCard* card = SelectedCard(dialog))
-        AppRunDialog(AnyWidget(dialog), card->parameters, CommandNotAvailableDlgProc, 0);
+    if (SelectedCard(dialog) != nullptr)
+        CommandNotAvailable(dialog, "The card parameters");
 }
 
 void SetNastranExportDefaults(Handle options)
@@ -240,7 +234,13 @@ void PreviewExport(kvDialog* dialog, int type)
 {
     if (!PrepareExport(dialog, type))
         return;
-    if (void* window = RunReportMacro(dialog, GetNastranCardMacro(dialog), 1))
+    const int macro = GetNastranCardMacro(dialog);
+    if (macro < 0) {
+        const NastranCard* card = SelectedCard(dialog);
+        AppMessage(dialog, "No output macro for %s", card != nullptr ? card->text : "");
+        return;
+    }
+    if (void* window = RunReportMacro(dialog, macro, 1))
         RegisterPinUpResultWindow(static_cast<kvWidget*>(window));
 }
 

@@ -203,8 +203,6 @@ int RunFeImportReader(kvDialog* dialog);
 // accepted sets; 0 after "No data points found..." and -1 after "File: %s not
 // found." or a message naming the file and line of a record it cannot read.
 int ReadAbaqusResultsFile(const std::string& fileName, void* parent);
-// The element sets the last reading found, in file order.
-std::vector<std::string> AbaqusElementSetNames();
 // The procedure of FEIMPORTELSETDLG: OK writes the chosen set's records as
 // the data points of the current FE import item.
 int AbaqusElementSetDlgProc(kvDialog* dialog, int code, intptr_t value);

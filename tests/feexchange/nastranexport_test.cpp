@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -192,10 +193,17 @@ TEST_F(NastranExportTest, FailuresWriteNothingAndKeepTheOldFile)
          old, "Error running macro"},
         {"no PCOMP macro", nullptr, old, "Error running macro"},
         {"folder that cannot be written", NameMacro, locked + "/x.bdf", locked + "/x.bdf: "},
+        {"full disk", NameMacro, old, old + ": No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordedMessages().clear();
+        const bool diskFull = std::string(c.what) == "full disk";
+        if (diskFull)
+            FileIo.write = [](int, const void*, size_t) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            };
         if (c.macroText != nullptr) {
             MacroRegistry = {MacroFileEntry{0, -1, scratch.Write("m.kmf", c.macroText), {}, {}}};
         } else {
@@ -221,6 +229,7 @@ TEST_F(NastranExportTest, FailuresWriteNothingAndKeepTheOldFile)
         RunDriven(drivers, [&] {
             return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", FeExportNastranDlgProc, IT_LAMINATE);
         });
+        FileIo = SystemFileIo;
         ASSERT_FALSE(messages.Lines().empty());
         EXPECT_EQ(messages.Lines().back().rfind(c.message, 0), 0u) << messages.Lines().back();
         EXPECT_EQ(ReadFile(old), "previous export\n");
@@ -236,6 +245,27 @@ TEST_F(NastranExportTest, WithoutPcompOrPshellMacroTheDialogClosesAtOnce)
     MacroRegistryExists = true;
     EXPECT_NE(RunExport(scratch / "x.bdf"), DLG_OK);
     EXPECT_EQ(messages.Lines(), std::vector<std::string>{"No output macros for PCOMP or PSHELL"});
+}
+
+TEST_F(NastranExportTest, PreviewSetsTheLayUpRotationAlsoWhenTheExportIsCancelled)
+{
+    LoadShippedMacros({"fxna_pcomp"});
+    Handle options = CreateStoreItem(IT_FEXPORT);
+    SetItemIntVar(VRX_na_defaults, 1, options);
+    SetItemDoubleVar(30.0, VRX_theta, options);
+    Drivers drivers = ExportDrivers(scratch / "unused.bdf");
+    drivers["FEXPORTNASTRANDLG"] = [](kvDialog* dialog) {
+        AppDeliverPostedMessages();
+        Click(dialog, 394);
+        Click(dialog, DLG_CANCEL);
+    };
+    EXPECT_EQ(RunDriven(drivers, [] {
+                  return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", FeExportNastranDlgProc, IT_LAMINATE);
+              }),
+              DLG_CANCEL);
+    EXPECT_EQ(GetDoubleVar(VRG_LamAngle), 30.0);
+    EXPECT_EQ(GetDoubleArrayElem(AnalysisSelection.values, 0), 30.0);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "unused.bdf"));
 }
 
 TEST_F(NastranExportTest, SlotNamesThatAreAbsoluteStandForThemselves)
