@@ -2,7 +2,8 @@
 // check before it reaches printf: literal text, "%%" and exactly one
 // conversion %[flags][width][.precision][l] of e, E, f, F, g or G. The page
 // number format also knows the fixed fields "dyna" (10 characters) and
-// "nastran" (8 characters) of FE input decks.
+// "nastran" (8 characters) of FE input decks, which hold the value rounded
+// to the digits the field has room for.
 #include "macro/macro.h"
 
 #include <algorithm>
@@ -53,24 +54,41 @@ std::string ThreeDigitExponent(std::string printed)
     return printed;
 }
 
-// The fixed field of width W built from the printed form (sign first).
-std::string FixedField(const std::string& printed, size_t W)
+// The printed form (sign first) written short: a blank for a plus sign, and
+// an exponent without its leading zeros (at most two of them dropped).
+std::string ShortForm(const std::string& printed)
 {
     std::string field(1, printed.empty() || printed[0] == '+' ? ' ' : '-');
     const std::string body = printed.empty() ? std::string() : printed.substr(1);
     const bool hasExponent = printed.size() >= 6 && printed[printed.size() - 5] == 'E';
     if (!hasExponent)
-        return field + body.substr(0, W - 1);
+        return field + body;
     const size_t e = body.rfind('E');
     const std::string exponent = body.substr(e + 2);
     size_t z = 0;
     while (z < 2 && z < exponent.size() && exponent[z] == '0')
         ++z;
-    field += body.substr(0, std::min(z + W - 6, e));
+    field += body.substr(0, e);
     field += 'E';
     field += body[e + 1];
     field += exponent.substr(z);
     return field;
+}
+
+// The fixed field of width W: the value printed with the conversion 'E' or
+// 'G' at the highest precision (6 at most) whose short form fits, so the
+// field holds the value rounded to as many digits as the width allows.
+std::string FixedField(double value, char conversion, size_t W)
+{
+    std::string field;
+    for (int precision = 6; precision >= 0; --precision) {
+        char format[16];
+        std::snprintf(format, sizeof format, conversion == 'E' ? "%%#+.%dE" : "%%+.%dG", precision);
+        field = ShortForm(ThreeDigitExponent(PrintDouble(format, value)));
+        if (field.size() <= W)
+            return field;
+    }
+    return field.substr(0, W);
 }
 
 } // namespace
@@ -116,11 +134,11 @@ bool FormatCheckedNumber(const char* format, double value, std::string& text)
 bool FormatMacroNumber(const char* format, double value, std::string& text)
 {
     if (format != nullptr && std::strcmp(format, "dyna") == 0) {
-        text = FixedField(ThreeDigitExponent(PrintDouble("%+G", value)), 10);
+        text = FixedField(value, 'G', 10);
         return true;
     }
     if (format != nullptr && std::strcmp(format, "nastran") == 0) {
-        text = FixedField(ThreeDigitExponent(PrintDouble("%+E", value)), 8);
+        text = FixedField(value, 'E', 8);
         return true;
     }
     return FormatCheckedNumber(format, value, text);

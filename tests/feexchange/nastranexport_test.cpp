@@ -359,4 +359,70 @@ TEST_F(NastranExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
     }
 }
 
+// The PSOLID deck: MAT9 holds the inverse of the ply's orthotropic compliance
+// (checked against Cramer's rule here) in MPa for mm and N; a ply without
+// out-of-plane constants leaves those fields blank rather than writing a
+// value that is none.
+TEST_F(NastranExportTest, SolidDeckHoldsTheInverseOfTheCompliance)
+{
+    LoadShippedMacros({"fxna_psolid", "fxna_mat"});
+    SetFeUnitScales(1000.0, 1.0, 1.0, 0.0, 0.001);
+    SetItemDoubleVar(9e9, VRP_E_3, cfrp);
+    SetItemDoubleVar(0.3, VRP_nu_13, cfrp);
+    SetItemDoubleVar(0.45, VRP_nu_23, cfrp);
+    const std::string path = scratch / "solid.bdf";
+    Drivers drivers = ExportDrivers(path);
+    drivers["SELECTDLG"] = [](kvDialog* dialog) {
+        for (int row : {0, 1}) {
+            AppListBox_Select(row, AppGetControl(dialog, CandidateList));
+            Click(dialog, AddButton);
+        }
+        Click(dialog, DLG_OK);
+    };
+    drivers["FEXPORTNASTRANDLG"] = [](kvDialog* dialog) {
+        AppDeliverPostedMessages();
+        AppListBox_Select(1, AppGetControl(dialog, CardList));
+        Click(dialog, DLG_OK);
+    };
+    ASSERT_EQ(RunDriven(drivers, [] {
+                  return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", FeExportNastranDlgProc, IT_PLY);
+              }),
+              DLG_OK);
+    std::vector<std::string> faults;
+    const std::vector<Card> deck = ReadDeck(ReadFile(path), faults);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    ASSERT_EQ(deck.size(), 4u);
+
+    // Compliance in 1/MPa, inverted by cofactors.
+    const double E1 = 140e3, E2 = 10e3, E3 = 9e3, nu12 = 0.3, nu13 = 0.3, nu23 = 0.45;
+    const double S[3][3] = {{1 / E1, -nu12 / E1, -nu13 / E1}, {-nu12 / E1, 1 / E2, -nu23 / E2},
+                            {-nu13 / E1, -nu23 / E2, 1 / E3}};
+    auto minor = [&](int i, int j) {
+        const int r0 = i == 0 ? 1 : 0, r1 = i == 2 ? 1 : 2, c0 = j == 0 ? 1 : 0, c1 = j == 2 ? 1 : 2;
+        return S[r0][c0] * S[r1][c1] - S[r0][c1] * S[r1][c0];
+    };
+    const double det = S[0][0] * minor(0, 0) - S[0][1] * minor(0, 1) + S[0][2] * minor(0, 2);
+    auto C = [&](int i, int j) { return ((i + j) % 2 == 0 ? 1 : -1) * minor(j, i) / det; };
+
+    ASSERT_EQ(deck[0].name, "PSOLID");
+    EXPECT_EQ(Integer(deck[0].fields[0]), 1);
+    EXPECT_EQ(Integer(deck[0].fields[1]), 1);
+    const Card& mat9 = deck[1];
+    ASSERT_EQ(mat9.name, "MAT9");
+    ASSERT_EQ(mat9.fields.size(), 1u + 21u + 1u);
+    // G11 G12 G13 G14 G15 G16 G22 G23 G24 G25 G26 G33 ... G44 G45 G46 G55 G56 G66 RHO
+    const std::pair<int, double> expected[] = {
+        {1, C(0, 0)}, {2, C(0, 1)}, {3, C(0, 2)}, {4, 0.0},   {7, C(1, 1)},   {8, C(1, 2)},
+        {12, C(2, 2)}, {16, 3e3},   {19, 4e3},    {21, 5e3},  {22, 1.6e-9},
+    };
+    for (const auto& [field, value] : expected)
+        EXPECT_NEAR(Number(mat9.fields[field]), value, std::fabs(value) * 0.005) << "field " << field + 1;
+    // GFRP has no E3: the coupling terms stay blank, the shear moduli are written.
+    const Card& glass = deck[3];
+    ASSERT_EQ(glass.name, "MAT9");
+    for (int field : {1, 2, 3, 7, 8, 12})
+        EXPECT_EQ(glass.fields[field], "") << field;
+    EXPECT_EQ(Number(glass.fields[21]), 4e3);
+}
+
 } // namespace

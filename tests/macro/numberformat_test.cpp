@@ -36,7 +36,11 @@ TEST(MacroNumberFormat, FormatsByPageFormatAndFixedFields)
         {"nastran", 0.0, " 0.00E+0"},
         {"nastran", -2.5e-12, "-2.5E-12"},
         {"nastran", 7.0e123, " 7.E+123"},
-        {"dyna", 1.2345678e6, " 1.2345E+6"},
+        // Rounded to the digits the field holds, a carry included.
+        {"nastran", 1.49e11, " 1.5E+11"},
+        {"nastran", 1.117309e4, " 1.12E+4"},
+        {"nastran", -9.996e9, "-1.0E+10"},
+        {"dyna", 1.2345678e6, " 1.2346E+6"},
         {"dyna", 2.5e2, " 250"},
         {"dyna", -0.125, "-0.125"},
         {"%.2f", 2.5, "2.50"},
