@@ -54,8 +54,10 @@ void ResetFeImportResults(Handle feImport);
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the FE export, import and unit dialogs are not built yet; each
-// name stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// provisional: the export targets other than NASTRAN, the import dialogs of
+// the product-family CSV, ANSYS ACP and pressure vessel files and the FE import
+// object dialog are not built yet; each name stands for
+// CommandNotAvailableDlgProc, which says at message 4 that the
 // dialog is not available in this version and closes it.
 inline constexpr DialogProc FeExportAnsysDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAcpDlgProc = CommandNotAvailableDlgProc;
@@ -147,9 +149,12 @@ int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value);
 // FE import (feimportitem.cpp, feimportnew.cpp, abaqus.cpp)
 // ---------------------------------------------------------------------------
 
+// The working folder of FE result files: the user's case folder of the
+// settings, or the current folder without one.
+std::string FeWorkingFolder();
+
 // The path an FE result file name stands for: a name with a directory
-// separator as it is, any other in the working folder. Empty for an empty
-// name.
+// separator as it is, any other in FeWorkingFolder. Empty for an empty name.
 std::string FeResultFilePath(const std::string& name);
 
 // An FE result file read line by line: regular files only, at most

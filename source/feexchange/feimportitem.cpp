@@ -8,13 +8,18 @@
 
 std::vector<Handle> ImportLaminateChoice;
 
+std::string FeWorkingFolder()
+{
+    return AppSettings.UserCaseDir.empty() ? AppGetCurrentDir() : AppSettings.UserCaseDir;
+}
+
 std::string FeResultFilePath(const std::string& name)
 {
     if (name.empty())
         return {};
     if (name.find(AppDirSeparator()) != std::string::npos)
         return name;
-    return AppGetCurrentDir() + AppDirSeparator() + name;
+    return FeWorkingFolder() + AppDirSeparator() + name;
 }
 
 bool OpenFeResultFile(const std::string& name, FeResultFile& file)

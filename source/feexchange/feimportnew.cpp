@@ -124,7 +124,7 @@ void Browse(kvDialog* dialog)
 {
     StoreImportFileName(dialog);
     if (State.browseFolder.empty())
-        State.browseFolder = AppGetCurrentDir();
+        State.browseFolder = FeWorkingFolder();
     std::string name;
     if (AppFileDialog("Open", FK_ALL, State.browseFolder, "Select FE file to import", name) == 0)
         return;

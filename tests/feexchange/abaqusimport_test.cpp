@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -214,6 +215,17 @@ TEST_F(AbaqusImportTest, BadFilesAreRefusedNamingFileAndLineAndTheItemStaysAsItW
         EXPECT_EQ(pointsWhenRefused[1].f[0], before[1].f[0]);
         EXPECT_EQ(pointsWhenRefused[1].m[2], before[1].m[2]);
     }
+}
+
+TEST_F(AbaqusImportTest, AFileNameWithoutFolderIsLookedForInTheWorkingFolder)
+{
+    const std::string saved = AppSettings.UserCaseDir;
+    AppSettings.UserCaseDir = scratch.path();
+    std::ifstream fixture(Fixture("same_set_twice.fil"), std::ios::binary);
+    scratch.Write("here.fil", std::string(std::istreambuf_iterator<char>(fixture), {}));
+    EXPECT_EQ(Import("here.fil", 0.0), DLG_OK);
+    AppSettings.UserCaseDir = saved;
+    EXPECT_EQ(Points().size(), 2u);
 }
 
 TEST_F(AbaqusImportTest, TensOfThousandsOfSetsAreAllOffered)
