@@ -40,7 +40,7 @@ protected:
             {"FEIMPORTNEWDLG",
              [&](kvDialog* dialog) {
                  Click(dialog, AbaqusRadio);
-                 Type(dialog, FileEdit, path);
+                 Type(dialog, FileEdit, path.c_str());
                  DlgSetEditDouble(dialog, DistanceEdit, QC_THICKNESS, dz);
                  Click(dialog, DLG_OK);
                  if (AppGetEndCode(dialog) == 0) {
@@ -258,7 +258,7 @@ TEST_F(AbaqusImportTest, AnEmptiedDistanceBlocksTheImportAndFileNamesAreKeptPerK
     int end = RunDriven({{"FEIMPORTNEWDLG",
                           [&](kvDialog* dialog) {
                               Click(dialog, AbaqusRadio);
-                              Type(dialog, FileEdit, Fixture("two_sets_m.fil"));
+                              Type(dialog, FileEdit, Fixture("two_sets_m.fil").c_str());
                               Type(dialog, DistanceEdit, "");
                               Click(dialog, DLG_OK);
                               EXPECT_EQ(AppGetEndCode(dialog), 0);

@@ -1,12 +1,12 @@
 // Shared helpers of the FE exchange tests: a case with plies and a laminate,
 // the shipped NASTRAN output macros in the registry, and the dialogs of the
-// folder driven headless, each shown dialog handed to the driver of its
-// template.
+// folder driven headless (the editor driver's clicks and runs).
 #pragma once
 
 #include "feexchange/feexchange.h"
 
 #include "analysis/analysis.h"
+#include "editors/editor_driver.h"
 #include "gui/dialog_internal.h"
 #include "gui/gui.h"
 #include "laminate/laminate_fixture.h"
@@ -14,52 +14,16 @@
 #include "support/messages.h"
 #include "support/scratch.h"
 
-#include <functional>
-#include <map>
 #include <string>
 
 namespace fe_test {
 
-using Driver = std::function<void(kvDialog*)>;
-using Drivers = std::map<std::string, Driver>;
-
-inline int Click(kvDialog* dialog, int id, int event = EV_CLICKED)
-{
-    return AppDispatchMessage(AnyWidget(dialog), id, event);
-}
-
-inline void Type(kvDialog* dialog, int id, const std::string& text)
-{
-    AppEdit_SetText(text.c_str(), AppGetControl(dialog, id));
-}
-
-inline std::string Text(kvDialog* dialog, int id)
-{
-    return AppGetText(AppGetControl(dialog, id));
-}
+using namespace editor_driver;
 
 inline void Pick(kvDialog* dialog, int combo, int row)
 {
     AppCombo_SetIndex(AppGetControl(dialog, combo), row);
-    Click(dialog, combo, EV_COMBO_PICKED);
-}
-
-// Runs `run` while every dialog shown goes to the driver of its template (a
-// template may be shown several times: its driver is called each time); one
-// without a driver is closed.
-template <typename Run>
-auto RunDriven(Drivers drivers, Run run)
-{
-    AppHooks.dialogShown = [drivers](kvDialog* dialog) {
-        const auto driver = drivers.find(dialog->templateName);
-        if (driver != drivers.end())
-            driver->second(dialog);
-        else
-            AppDispatchMessage(AnyWidget(dialog), MSG_CLOSE, 0);
-    };
-    const auto result = run();
-    AppHooks.dialogShown = nullptr;
-    return result;
+    AppDispatchMessage(AnyWidget(dialog), combo, EV_COMBO_PICKED);
 }
 
 // A case with the plies "CFRP" and "GFRP" and the laminate "L" of four layers
