@@ -275,6 +275,44 @@ TEST_F(AbaqusImportTest, AnEmptiedDistanceBlocksTheImportAndFileNamesAreKeptPerK
     EXPECT_EQ(FeImportDialogState.kind, 1);
 }
 
+// The laminate choice of the FE import dialogs offers the plain and the metal
+// sandwich laminates in case order, entry i standing for combo row i.
+TEST_F(AbaqusImportTest, TheLaminateChoiceOffersPlainAndSandwichLaminates)
+{
+    static const ControlTemplate controls[] = {
+        {CT_COMBOBOX, 900, "DLG_LAM", 6, 6, 100, 60, 0, nullptr},
+        {CT_END, 0, nullptr, 0, 0, 0, 0, 0, nullptr},
+    };
+    static const DialogTemplate templates[] = {{"TESTLAMCHOICE", "t", controls, 0}, {nullptr, nullptr, nullptr, 0}};
+    AppRegisterDialogTemplates(templates);
+    Handle theta = MakeLaminate("theta");
+    SetItemIntVar(VRL_Type, LAM_TYPE_THETA, theta);
+    Handle sandwich = MakeLaminate("sandwich");
+    SetItemIntVar(VRL_Type, LAM_TYPE_MS, sandwich);
+    std::vector<std::string> rows;
+    RunDriven({{"TESTLAMCHOICE",
+                [&](kvDialog* dialog) {
+                    FillImportLaminateChoice(dialog);
+                    kvWidget* combo = AppGetControl(dialog, 900);
+                    for (int i = 0; i < AppCombo_Count(combo); ++i) {
+                        AppCombo_SetIndex(combo, i);
+                        rows.push_back(*AppCombo_GetText(combo));
+                    }
+                    AppDispatchMessage(AnyWidget(dialog), MSG_CLOSE, 0);
+                }}},
+              [] {
+                  return AppRunDialog(nullptr, "TESTLAMCHOICE",
+                                      [](kvDialog* dialog, int code, intptr_t) {
+                                          if (code == MSG_CLOSE)
+                                              AppSetEndCode(dialog, code);
+                                          return 0;
+                                      },
+                                      0);
+              });
+    EXPECT_EQ(rows, (std::vector<std::string>{"L", "sandwich"}));
+    EXPECT_EQ(ImportLaminateChoice, (std::vector<Handle>{laminate, sandwich}));
+}
+
 TEST(BlankPrecededWordTest, CountsOnlyWordsAfterABlank)
 {
     const std::tuple<std::string, int, std::optional<std::string>> cases[] = {
