@@ -2,6 +2,7 @@
 // platform: each shows its controls filled as a user meets them and closes; a
 // picture of each is saved for scripts/dialog-screenshots.sh.
 #include "laminate/laminate_fixture.h"
+#include "mainwindow_fixture.h"
 
 #include "analysis/analysis.h"
 #include "feexchange/feexchange.h"
@@ -12,6 +13,7 @@
 #include "startup/startup.h"
 #include "support/qtdialogs.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,42 @@ TEST_F(QtFeExchangeDialogTest, TheTemplatesOfTheNewFeImportShowTheirControls)
     EXPECT_EQ(RunPictured("FEIMPORTELSETDLG", AbaqusElementSetDlgProc, 0, {"FEIMPORTELSETDLG"},
                           [](kvDialog* dialog) { EXPECT_EQ(AppCombo_Count(AppGetControl(dialog, 627)), 2); }),
               DLG_CANCEL);
+}
+
+// The export from the main window: the laminate selected in its list is the
+// one exported, without asking; the chosen file holds the PCOMP deck.
+TEST_F(QtMainWindowTest, TheNastranExportTakesTheLaminateSelectedInTheList)
+{
+    RegisterFeExchangeDialogs();
+    ScratchFolder home;
+    EnvSetting homeSetting("HOME", home.path().c_str());
+    home.Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_TEST_DATA_DIR) + "/../../data/macros\"\n");
+    ReadSettingsFile();
+    ASSERT_EQ(ReloadMacroFiles(1, "MacroPath"), 0);
+    ActiveItemView = FindItemViewColumns(IT_LAMINATE);
+    Handle laminate = GetNthItem(0, IT_LAMINATE);
+    SetItemViewSelection({laminate}, IT_LAMINATE);
+    const std::string path = home / "deck.bdf";
+    fileAnswers_ = {path};
+    std::vector<std::string> listed;
+    answerDialog_ = [&listed](kvDialog* dialog) {
+        if (dialog->templateName != "FEXPORTNASTRANDLG")
+            return;
+        AppDeliverPostedMessages();
+        listed = DlgGetListStrings(AppGetControl(dialog, 106));
+        AppDispatchMessage(AnyWidget(dialog), DLG_OK, EV_CLICKED);
+    };
+    const Recorded record = Run(2039);
+    EXPECT_FALSE(record.Has("dialog SELECTDLG")) << record.All();
+    EXPECT_EQ(listed, std::vector<std::string>{GetItemStringVar(VRL_Name, laminate)});
+    std::ifstream deck(path);
+    std::string first, second;
+    std::getline(deck, first);
+    std::getline(deck, second);
+    std::getline(deck, second);
+    EXPECT_EQ(second.rfind("PCOMP   1", 0), 0u) << second;
+    FreeMacroRegistry();
+    MacroRegistryExists = false;
 }
 
 } // namespace
