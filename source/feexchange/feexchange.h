@@ -115,8 +115,8 @@ extern std::string ExportFileNameSlots[ExportFileNameSlotCount];
 extern std::string ExportFolder;
 
 // The path of slot `slot`'s file: the slot name itself when it is absolute
-// (or starts with a drive letter and ':'), else ExportFolder, the directory
-// separator and the name.
+// (or starts with a drive letter and ':'), else ExportFolder (the current
+// folder while it is empty), the directory separator and the name.
 std::string ExportFilePath(int slot);
 
 // Runs the output macro of registry entry `macroIndex` and writes its page

@@ -35,7 +35,7 @@ std::string ExportFilePath(int slot)
     const std::string& name = ExportFileNameSlots[slot];
     if (IsAbsoluteSlotName(name))
         return name;
-    return ExportFolder + AppDirSeparator() + name;
+    return (ExportFolder.empty() ? AppGetCurrentDir() : ExportFolder) + AppDirSeparator() + name;
 }
 
 void WriteOutputMacroFile(int macroIndex, int slot, void* parent)
