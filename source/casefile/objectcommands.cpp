@@ -249,7 +249,11 @@ int NewObject(kvWidget* parent, int type)
         endCode = MainRunDialog(FeImportNewDlgProc, parent, "FEIMPORTNEWDLG", IT_FEIMPORT);
     Handle created = GetCurrentItem(storeType);
     const bool importOfData = storeType == IT_FEIMPORT && created != nullptr && GetItemIntVar(created, VRIM_Type) == 11;
-    if (endCode == DLG_OK && !importOfData)
+    // provisional: the FE import's own editor is not built yet; its "not
+    // available" ends as a cancel, which would delete the import just read,
+    // so a read import is kept as it stands.
+    const bool importEditorMissing = storeType == IT_FEIMPORT && editor->proc == CommandNotAvailableDlgProc;
+    if (endCode == DLG_OK && !importOfData && !importEditorMissing)
         endCode = MainRunDialog(editor->proc, parent, editor->name, editor->newValue != 0 ? editor->newValue : editor->value);
 
     // Whatever the editor left behind goes unless it ended with OK.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -34,7 +35,7 @@ protected:
     // Runs the new-import dialog: ABAQUS, the file, the reference distance
     // (metres), OK; the element set dialog picks row `setRow` (-1: Cancel).
     // Returns the dialog's end code; `sets` gets the offered set names.
-    int Import(const std::string& path, double dz, int setRow = 0)
+    int Import(const std::string& path, double dz, int setRow = 0, std::function<int()> run = {})
     {
         Drivers drivers = {
             {"FEIMPORTNEWDLG",
@@ -67,8 +68,9 @@ protected:
              }},
         };
         stayedOpen = false;
-        return RunDriven(drivers,
-                         [] { return AppRunDialog(nullptr, "FEIMPORTNEWDLG", FeImportNewDlgProc, IT_FEIMPORT); });
+        if (!run)
+            run = [] { return AppRunDialog(nullptr, "FEIMPORTNEWDLG", FeImportNewDlgProc, IT_FEIMPORT); };
+        return RunDriven(drivers, run);
     }
 
     // The data point tables of the item: E, I, N and the eight section forces.
@@ -146,6 +148,16 @@ TEST_F(AbaqusImportTest, AFileInMillimetresAndInMetresGiveTheSameStoredValues)
         EXPECT_EQ(GetItemDoubleTblVar(VRIM_RF, item, 1), DBL_MAX);
         EXPECT_STREQ(GetItemStrTblVar(VRIM_FailureMode, item, 1), "null");
     }
+}
+
+TEST_F(AbaqusImportTest, NewFeImportFromTheMenuKeepsTheReadImport)
+{
+    const int before = GetItemCount(IT_FEIMPORT);
+    ASSERT_EQ(Import(Fixture("two_sets_m.fil"), 0.0, 0, [] { return NewObject(nullptr, IT_FEIMPORT); }), 1);
+    ASSERT_EQ(GetItemCount(IT_FEIMPORT), before + 1);
+    Handle made = GetCurrentItem(IT_FEIMPORT);
+    ASSERT_NE(made, item);
+    EXPECT_GT(GetItemIntVar(made, VRIM_no_data_pts), 0);
 }
 
 TEST_F(AbaqusImportTest, EdgeCasesOfTheRecordStream)
