@@ -7,6 +7,7 @@
 #include "laminate/response_fixture.h"
 
 #include "casefile/casefile.h"
+#include "fes/fes.h"
 #include "special/metalsandwich_internal.h"
 #include "special/special.h"
 
@@ -475,6 +476,80 @@ TEST_F(MetalSandwichTest, APermanentDeflectionRatingLeavesNoRequiredThickness)
     const double capacity = (u2 + u1) * c * c;
     EXPECT_NEAR(GetItemDoubleVar(VRG_MS_RFB_pl, options), capacity / 20e3, 1e-9 * capacity / 20e3);
     EXPECT_EQ(GetItemDoubleVar(VRG_MS_tminB_pl, options), DBL_MAX);
+}
+
+TEST_F(MetalSandwichTest, APlateRunOfASandwichPlateFillsItsGoverningModesAndWebCollapse)
+{
+    // A simply supported 1 m x 0.8 m sandwich plate under a pressure and a
+    // wheel load at its centre: the most stressed faces and webs lie at the
+    // centre, where the wheel load also rates web collapse.
+    for (int var : {VRP_G_23, VRP_G_31})
+        SetItemDoubleVar(Gw, var, steel);
+    Built();
+    Handle options = GetCurrentItem(IT_GENERAL);
+    SetItemIntVar(VRG_MS_approach, 1, CurrentCase);
+    SetItemDoubleVar(0.2, VRG_MS_c_a, options);
+    SetItemDoubleVar(0.1, VRG_MS_c_b, options);
+    SetItemDoubleVar(0.1, VRG_MS_deflection, options);
+    SetItemDoubleVar(1.0, VRG_FoSv, options);
+    for (int var : {VRG_plate_k44, VRG_plate_k55})
+        SetItemDoubleVar(5.0 / 6.0, var, options);
+    SetItemDoubleVar(1.0, VRG_plate_k45, options);
+    SetItemIntVar(VRG_plate_lrsp, 0, options);
+    const double a = 1.0, b = 0.8;
+    SetCurrentItem(CurrentCase);
+    Handle plate = CreateStoreItem(IT_PLATE);
+    SetItemStringVar(VRT_Name, plate, "Deck");
+    SetItemStringVar(VRT_Lam, plate, "MS");
+    SetItemDoubleVar(a, VRT_a, plate);
+    SetItemDoubleVar(b, VRT_b, plate);
+    for (int var : {VRT_edge_up, VRT_edge_down, VRT_edge_left, VRT_edge_right})
+        SetItemIntVar(var, 1, plate);
+    SetCurrentItem(CurrentCase);
+    Handle load = CreateStoreItem(IT_PLATELOAD);
+    SetItemStringVar(VRTL_Name, load, "Wheel");
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(20e3, var, load);
+    SetItemDoubleTblVar(0, 30e3, VRTL_aP, load);
+    SetItemDoubleTblVar(0, 0.5, VRTL_axp, load);
+    SetItemDoubleTblVar(0, 0.5, VRTL_ayp, load);
+    SetItemIntVar(VRTL_Type, 1 | 8, load);
+    SetItemDoubleVar(DBL_MAX, VRG_MS_RF_pc, options);
+
+    SetCurrentItem(plate);
+    SetCurrentItem(load);
+    SetCurrentItem(laminate);
+    FesRunStatus = 0;
+    FesUserStopped = 0;
+    FesPlateMode = 1;
+    PlateAnalysisKind = 0;
+    const int ran = RunFesAnalysis();
+    FesPlateMode = 0;
+    ASSERT_EQ(ran, 1);
+    Handle result = nullptr;
+    for (Handle item = FirstChild(CurrentCase); item != nullptr && result == nullptr; item = item->next)
+        if (item->type == IT_PFEARES)
+            result = item;
+    ASSERT_NE(result, nullptr);
+    const struct {
+        const char* mode;
+        int rf, x, y;
+    } rows[] = {{"yield", VRT_RF_crit_YLD, VRT_x_RF_crit_YLD, VRT_y_RF_crit_YLD},
+                {"face buckling", VRT_RF_crit_FS, VRT_x_RF_crit_FS, VRT_y_RF_crit_FS},
+                {"web buckling", VRT_RF_crit_WB, VRT_x_RF_crit_WB, VRT_y_RF_crit_WB}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        const double rf = GetItemDoubleVar(row.rf, result);
+        EXPECT_GT(rf, 0.0);
+        EXPECT_LT(rf, RF_CRIT);
+        EXPECT_NEAR(GetItemDoubleVar(row.x, result), a / 2, 0.1 * a);
+        EXPECT_NEAR(GetItemDoubleVar(row.y, result), b / 2, 0.1 * b);
+        // No mode rates the plate above the governing reserve factor.
+        EXPECT_GE(rf, GetItemDoubleVar(VRT_RF_crit, result) * (1 - 1e-9));
+    }
+    const double collapse = GetItemDoubleVar(VRG_MS_RF_pc, options);
+    EXPECT_GT(collapse, 0.0);
+    EXPECT_LT(collapse, RF_CRIT);
 }
 
 } // namespace
