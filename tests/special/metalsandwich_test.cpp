@@ -6,6 +6,7 @@
 // record's bookkeeping, and the local-load analysis.
 #include "laminate/response_fixture.h"
 
+#include "beam/beam.h"
 #include "casefile/casefile.h"
 #include "fes/fes.h"
 #include "special/metalsandwich_internal.h"
@@ -550,6 +551,58 @@ TEST_F(MetalSandwichTest, APlateRunOfASandwichPlateFillsItsGoverningModesAndWebC
     const double collapse = GetItemDoubleVar(VRG_MS_RF_pc, options);
     EXPECT_GT(collapse, 0.0);
     EXPECT_LT(collapse, RF_CRIT);
+}
+
+TEST_F(MetalSandwichTest, ABeamFailureAtAPointLoadStationRatesTheLocalLoadAndWebCollapse)
+{
+    // A simply supported 1 m sandwich strip, 0.2 m wide, with a 20 kN point
+    // load at mid-span: read at that station the face patch and the webs
+    // under it are rated; at another station neither is, whatever ran before.
+    Built();
+    Handle options = GetCurrentItem(IT_GENERAL);
+    SetItemIntVar(VRG_MS_approach, 0, CurrentCase);
+    SetItemDoubleVar(0.05, VRG_MS_c_a, options);
+    SetItemDoubleVar(0.05, VRG_MS_c_b, options);
+    SetItemDoubleVar(0.1, VRG_MS_deflection, options);
+    SetItemDoubleVar(1.0, VRG_FoSv, options);
+    SetItemIntVar(VRG_beam_shear, 0, options);
+    SetCurrentItem(CurrentCase);
+    Handle section = CreateStoreItem(IT_CROSSEC);
+    SetItemStringVar(VRCS_Name, section, "Strip");
+    SetItemIntVar(VRCS_Type, CS_STRIP, section);
+    SetItemStringVar(VRCS_lm1, section, "MS");
+    SetItemDoubleVar(0.2, VRCS_ao, section);
+    SetCurrentItem(CurrentCase);
+    Handle beam = CreateStoreItem(IT_BEAM);
+    SetItemStringVar(VRB_Name, beam, "B");
+    SetItemDoubleVar(1.0, VRB_Length, beam);
+    SetItemIntVar(VRB_BCond, BS_SS, beam);
+    Handle part = CreateStoreItem(IT_BEAMLOAD);
+    SetItemIntVar(VRB_LdType, 15, part);
+    SetItemDoubleTblVar(0, 20e3, VRB_aP, part);
+    SetItemDoubleTblVar(0, 0.5, VRB_aa, part);
+
+    MetalSandwichFeSummary[MSFE_WEB_COLLAPSE].value = 0.5; // left by an earlier run
+    for (double station : {0.5, 0.25}) {
+        SCOPED_TRACE(station);
+        ResetMetalSandwichResults();
+        SetItemDoubleVar(station, VRG_ntc_n, options);
+        SetCurrentItem(section);
+        SetCurrentItem(beam);
+        EvaluateVar(VRB_RF);
+        const double patch = GetItemDoubleVar(VRG_MS_RFB_pl, options);
+        const double collapse = GetItemDoubleVar(VRG_MS_RFB_pc, options);
+        if (station == 0.5) {
+            EXPECT_GT(patch, 0.0);
+            EXPECT_LT(patch, RF_CRIT);
+            EXPECT_GT(collapse, 0.0);
+            EXPECT_LT(collapse, RF_CRIT);
+            EXPECT_NE(collapse, 0.5);
+        } else {
+            EXPECT_EQ(patch, DBL_MAX);
+            EXPECT_EQ(collapse, DBL_MAX);
+        }
+    }
 }
 
 } // namespace
