@@ -138,7 +138,9 @@ void ComputeHatIntegralGeometry(Handle crossSection);
 // and nothing runs. Otherwise the case's plate results are deleted,
 // VRG_LamAngle becomes 0, the plate's laminate current, and the analysis runs
 // (RunAnalysisWithProgress) into a new current IT_PFEARES; a run that fails
-// or is stopped leaves none.
+// or is stopped leaves none. A failure run of a metal sandwich plate whose
+// stored local-load settings are refused (CheckStoredMetalSwLoadSettings)
+// does not run and leaves no result.
 void EvalPlateExtremes();
 
 // The evaluator of the plate and stiffener point results (IT_PFEARESXY,

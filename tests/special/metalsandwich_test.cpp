@@ -11,6 +11,9 @@
 #include "fes/fes.h"
 #include "special/metalsandwich_internal.h"
 #include "special/special.h"
+#include "support/messages.h"
+#include "panel/panel.h"
+#include "analysis/analysis.h"
 
 #include <cfloat>
 #include <cmath>
@@ -479,58 +482,77 @@ TEST_F(MetalSandwichTest, APermanentDeflectionRatingLeavesNoRequiredThickness)
     EXPECT_EQ(GetItemDoubleVar(VRG_MS_tminB_pl, options), DBL_MAX);
 }
 
-TEST_F(MetalSandwichTest, APlateRunOfASandwichPlateFillsItsGoverningModesAndWebCollapse)
-{
-    // A simply supported 1 m x 0.8 m sandwich plate under a pressure and a
-    // wheel load at its centre: the most stressed faces and webs lie at the
-    // centre, where the wheel load also rates web collapse.
-    for (int var : {VRP_G_23, VRP_G_31})
-        SetItemDoubleVar(Gw, var, steel);
-    Built();
-    Handle options = GetCurrentItem(IT_GENERAL);
-    SetItemIntVar(VRG_MS_approach, 1, CurrentCase);
-    SetItemDoubleVar(0.2, VRG_MS_c_a, options);
-    SetItemDoubleVar(0.1, VRG_MS_c_b, options);
-    SetItemDoubleVar(0.1, VRG_MS_deflection, options);
-    SetItemDoubleVar(1.0, VRG_FoSv, options);
-    for (int var : {VRG_plate_k44, VRG_plate_k55})
-        SetItemDoubleVar(5.0 / 6.0, var, options);
-    SetItemDoubleVar(1.0, VRG_plate_k45, options);
-    SetItemIntVar(VRG_plate_lrsp, 0, options);
-    const double a = 1.0, b = 0.8;
-    SetCurrentItem(CurrentCase);
-    Handle plate = CreateStoreItem(IT_PLATE);
-    SetItemStringVar(VRT_Name, plate, "Deck");
-    SetItemStringVar(VRT_Lam, plate, "MS");
-    SetItemDoubleVar(a, VRT_a, plate);
-    SetItemDoubleVar(b, VRT_b, plate);
-    for (int var : {VRT_edge_up, VRT_edge_down, VRT_edge_left, VRT_edge_right})
-        SetItemIntVar(var, 1, plate);
-    SetCurrentItem(CurrentCase);
-    Handle load = CreateStoreItem(IT_PLATELOAD);
-    SetItemStringVar(VRTL_Name, load, "Wheel");
-    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
-        SetItemDoubleVar(20e3, var, load);
-    SetItemDoubleTblVar(0, 30e3, VRTL_aP, load);
-    SetItemDoubleTblVar(0, 0.5, VRTL_axp, load);
-    SetItemDoubleTblVar(0, 0.5, VRTL_ayp, load);
-    SetItemIntVar(VRTL_Type, 1 | 8, load);
-    SetItemDoubleVar(DBL_MAX, VRG_MS_RF_pc, options);
+// A simply supported 1 m x 0.8 m plate of the built I-core sandwich under a
+// 20 kPa pressure and a 30 kN wheel load at its centre, both current, with
+// local-load settings that pass (permanent deflection delta/h = 0.1, c_a 80
+// and c_b 50 mm, within twice the web pitch) and the plate analysis options
+// of the plate tests.
+class SandwichPlateTest : public MetalSandwichTest {
+protected:
+    static constexpr double a = 1.0, b = 0.8;
 
-    SetCurrentItem(plate);
-    SetCurrentItem(load);
-    SetCurrentItem(laminate);
-    FesRunStatus = 0;
-    FesUserStopped = 0;
+    void SandwichPlate()
+    {
+        for (int var : {VRP_G_23, VRP_G_31})
+            SetItemDoubleVar(Gw, var, steel);
+        Built();
+        options = GetCurrentItem(IT_GENERAL);
+        SetItemIntVar(VRG_MS_approach, 0, CurrentCase);
+        SetItemDoubleVar(0.08, VRG_MS_c_a, options);
+        SetItemDoubleVar(0.05, VRG_MS_c_b, options);
+        SetItemDoubleVar(0.1, VRG_MS_deflection, options);
+        SetItemDoubleVar(1.0, VRG_FoSv, options);
+        for (int var : {VRG_plate_k44, VRG_plate_k55})
+            SetItemDoubleVar(5.0 / 6.0, var, options);
+        SetItemDoubleVar(1.0, VRG_plate_k45, options);
+        SetItemIntVar(VRG_plate_lrsp, 0, options);
+        SetCurrentItem(CurrentCase);
+        plate = CreateStoreItem(IT_PLATE);
+        SetItemStringVar(VRT_Name, plate, "Deck");
+        SetItemStringVar(VRT_Lam, plate, "MS");
+        SetItemDoubleVar(a, VRT_a, plate);
+        SetItemDoubleVar(b, VRT_b, plate);
+        for (int var : {VRT_edge_up, VRT_edge_down, VRT_edge_left, VRT_edge_right})
+            SetItemIntVar(var, 1, plate);
+        SetCurrentItem(CurrentCase);
+        load = CreateStoreItem(IT_PLATELOAD);
+        SetItemStringVar(VRTL_Name, load, "Wheel");
+        for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+            SetItemDoubleVar(20e3, var, load);
+        SetItemDoubleTblVar(0, 30e3, VRTL_aP, load);
+        SetItemDoubleTblVar(0, 0.5, VRTL_axp, load);
+        SetItemDoubleTblVar(0, 0.5, VRTL_ayp, load);
+        SetItemIntVar(VRTL_Type, 1 | 8, load);
+        SetItemDoubleVar(DBL_MAX, VRG_MS_RF_pc, options);
+        SetCurrentItem(plate);
+        SetCurrentItem(load);
+        SetCurrentItem(laminate);
+        FesRunStatus = 0;
+        FesUserStopped = 0;
+    }
+
+    static Handle PlateResult()
+    {
+        for (Handle item = FirstChild(CurrentCase); item != nullptr; item = item->next)
+            if (item->type == IT_PFEARES)
+                return item;
+        return nullptr;
+    }
+
+    Handle options = nullptr, plate = nullptr, load = nullptr;
+};
+
+TEST_F(SandwichPlateTest, APlateRunOfASandwichPlateFillsItsGoverningModesAndWebCollapse)
+{
+    // The most stressed faces and webs lie at the centre, where the wheel load
+    // also rates web collapse.
+    SandwichPlate();
     FesPlateMode = 1;
     PlateAnalysisKind = 0;
     const int ran = RunFesAnalysis();
     FesPlateMode = 0;
     ASSERT_EQ(ran, 1);
-    Handle result = nullptr;
-    for (Handle item = FirstChild(CurrentCase); item != nullptr && result == nullptr; item = item->next)
-        if (item->type == IT_PFEARES)
-            result = item;
+    Handle result = PlateResult();
     ASSERT_NE(result, nullptr);
     const struct {
         const char* mode;
@@ -601,6 +623,40 @@ TEST_F(MetalSandwichTest, ABeamFailureAtAPointLoadStationRatesTheLocalLoadAndWeb
         } else {
             EXPECT_EQ(patch, DBL_MAX);
             EXPECT_EQ(collapse, DBL_MAX);
+        }
+    }
+}
+
+TEST_F(SandwichPlateTest, ABatchPlateRunChecksTheStoredLocalLoadSettings)
+{
+    SandwichPlate();
+    const struct {
+        double deflection, ca;
+        const char* refusal; // null: the run goes on
+    } cases[] = {
+        {1.5, 0.08, "Allowed range: 0 < delta/h <= 1"},
+        {1.0, 0.6, "c_a/a < 0.5 and c_b/b < 0.5"},
+        {1.0, 0.2, "c_a <= 2p and c_b <= 2p"},
+        {DBL_MAX, 0.08, "Delta/h must be defined"},
+        {1.0, 0.08, nullptr},
+    };
+    MessageRecorder recorder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deflection);
+        RecordedMessages().clear();
+        SetItemDoubleVar(c.deflection, VRG_MS_deflection, options);
+        SetItemDoubleVar(c.ca, VRG_MS_c_a, options);
+        SetCurrentItem(plate);
+        SetCurrentItem(load);
+        SetAnalysisRunState(nullptr, 4, 0);
+        EvalPlateExtremes();
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(PlateResult(), nullptr);
+            ASSERT_EQ(RecordedMessages().size(), 1u);
+            EXPECT_NE(RecordedMessages()[0].find(c.refusal), std::string::npos) << RecordedMessages()[0];
+        } else {
+            ASSERT_NE(PlateResult(), nullptr) << (RecordedMessages().empty() ? std::string("no message") : RecordedMessages()[0]);
+            EXPECT_LT(GetItemDoubleVar(VRT_RF_crit, PlateResult()), RF_CRIT);
         }
     }
 }
