@@ -124,6 +124,43 @@ TEST_F(GraphDataTest, FePointsFillATableOverTheCoordinateLists)
     EXPECT_NE(FindGraphSeries(page.get(), "contour"), nullptr);
 }
 
+TEST_F(GraphDataTest, StiffenerPointsMarkTheirCellsOfTheTable)
+{
+    // Two stiffeners at y = 0.1 and 0.3 with points at x = 0, 0.2, 0.4, the
+    // last one of the second stiffener missing; a plate point among them.
+    Handle kase = GetCurrentItem(IT_CASE);
+    SetCurrentItem(kase);
+    Handle results = CreateStoreItem(IT_PFEARES);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) {
+            if (i == 2 && j == 1)
+                continue;
+            SetCurrentItem(results);
+            Handle point = CreateStoreItem(IT_PFEARBEAM);
+            SetItemDoubleVar(0.2 * i, VRTB_x, point);
+            SetItemDoubleVar(j == 0 ? 0.1 : 0.3, VRTB_y, point);
+        }
+    SetCurrentItem(results);
+    Handle plate = CreateStoreItem(IT_PFEARESXY);
+    SetItemDoubleVar(0.4, VRT_x, plate);
+    SetItemDoubleVar(0.3, VRT_y, plate);
+    SetCurrentItem(results);
+    DeleteArray(&MacroCoordinateLists[0]);
+    DeleteArray(&MacroCoordinateLists[1]);
+    MacroCoordinateLists[0] = Doubles({0.0, 0.2, 0.4});
+    MacroCoordinateLists[1] = Doubles({0.1, 0.3});
+    PagePtr page = Run("graph.type surface\ngraph.stiffeners stiffeners\n");
+    DeleteArray(&MacroCoordinateLists[0]);
+    DeleteArray(&MacroCoordinateLists[1]);
+    ASSERT_NE(page, nullptr);
+    const GraphSeries* stiffeners = FindGraphSeries(page.get(), "stiffeners");
+    ASSERT_NE(stiffeners, nullptr);
+    ASSERT_EQ(stiffeners->rows.size(), 3u);
+    EXPECT_EQ(*stiffeners->rows[0], (std::vector<double>{1.0, 1.0}));
+    EXPECT_EQ(*stiffeners->rows[1], (std::vector<double>{1.0, 1.0}));
+    EXPECT_EQ(*stiffeners->rows[2], (std::vector<double>{1.0})); // neither a stiffener point nor the plate's
+}
+
 // A new user's report: the polar graph of E_x over the angle of a
 // [0/45/-45/90]s laminate and the layer graph of its ply stresses under a
 // load, shown in a window and drawn.
