@@ -45,6 +45,18 @@ protected:
         SetItemIntTblVar(alongX ? VRCT_XStiffFlags : VRCT_YStiffFlags, row, panel, flags);
     }
 
+    // Two T stiffeners "T" along x (flange 40 mm of F = 1 mm, web 50 mm of
+    // W = 3 mm) and one across.
+    void TStiffeners(Handle panel)
+    {
+        Wall("F", 4);
+        Wall("W", 12);
+        Section(CS_STIFF_T, "F", "W", {{VRCS_ai, 0.04}, {VRCS_bi, 0.05}}, "T");
+        AddStiffener(panel, true, 0, "T", 0);
+        AddStiffener(panel, true, 1, "T", 0);
+        AddStiffener(panel, false, 0, "T", 0);
+    }
+
     Handle skin = nullptr;
     static constexpr double h = 2e-3, mA = RhoAlu * 2e-3;
 };
@@ -113,14 +125,8 @@ TEST_F(PanelModelTest, TheMassUsesTheMidPlaneArcAndEveryStiffener)
     EXPECT_NEAR(GetItemDoubleVar(VRCT_m, panel), 0.6 * arc * mA, 1e-12);
     EXPECT_NEAR(GetItemDoubleVar(VRCT_r_fea, panel), 1.0 + h / 2, 1e-15);
 
-    // Two T stiffeners along x (flange 40 mm of F = 1 mm, web 50 mm of W =
-    // 3 mm) and one across (over the arc).
-    Wall("F", 4);
-    Wall("W", 12);
-    Section(CS_STIFF_T, "F", "W", {{VRCS_ai, 0.04}, {VRCS_bi, 0.05}}, "T");
-    AddStiffener(panel, true, 0, "T", 0);
-    AddStiffener(panel, true, 1, "T", 0);
-    AddStiffener(panel, false, 0, "T", 0);
+    // The T stiffeners, the one across over the arc.
+    TStiffeners(panel);
     Derive(panel);
     const double perLength = 0.04 * RhoAlu * 1e-3 + 0.05 * RhoAlu * 3e-3;
     EXPECT_NEAR(GetItemDoubleVar(VRCT_m, panel), 0.6 * arc * mA + perLength * (2 * 0.6 + arc), 1e-12);
@@ -218,12 +224,7 @@ TEST_F(PanelModelTest, SavingAndReadingAgainChangesNothing)
     SetItemDoubleVar(1.0, VRCT_r_i, panel);
     SetItemDoubleVar(30.0, VRCT_theta_i, panel);
     SetItemIntVar(VRCT_RefPlane, 0, panel);
-    Wall("F", 4);
-    Wall("W", 12);
-    Section(CS_STIFF_T, "F", "W", {{VRCS_ai, 0.04}, {VRCS_bi, 0.05}}, "T");
-    AddStiffener(panel, true, 0, "T", 0);
-    AddStiffener(panel, true, 1, "T", 0);
-    AddStiffener(panel, false, 0, "T", 0);
+    TStiffeners(panel);
     SetItemDoubleTblVar(0, 10.0, VRCT_XStiffTheta_i, panel);
     SetItemDoubleTblVar(0, DBL_MAX, VRCT_XStiffB_i, panel);
     SetItemDoubleTblVar(1, DBL_MAX, VRCT_XStiffTheta_i, panel);

@@ -96,6 +96,20 @@ protected:
 
     static Handle PlyNamed(const char* name) { return FindItemByTypeName(IT_PLY, name); }
 
+    // The case's local-load settings: the approach (0 permanent deflection,
+    // 1 DNV wheel load), the point-load area c_a x c_b and delta/h, with
+    // FoS_v 1. Returns the options item.
+    static Handle LocalLoadSettings(int approach, double ca, double cb, double deflection)
+    {
+        Handle options = GetCurrentItem(IT_GENERAL);
+        SetItemIntVar(VRG_MS_approach, approach, CurrentCase);
+        SetItemDoubleVar(ca, VRG_MS_c_a, options);
+        SetItemDoubleVar(cb, VRG_MS_c_b, options);
+        SetItemDoubleVar(deflection, VRG_MS_deflection, options);
+        SetItemDoubleVar(1.0, VRG_FoSv, options);
+        return options;
+    }
+
     // The laminate failure result of the type under the load response.
     Handle FailureResult(int resultType) const
     {
@@ -464,12 +478,7 @@ TEST_F(MetalSandwichTest, TheLargerRequiredThicknessOfTwoWheelLoadsSetsTheReserv
 TEST_F(MetalSandwichTest, APermanentDeflectionRatingLeavesNoRequiredThickness)
 {
     Built();
-    Handle options = GetCurrentItem(IT_GENERAL);
-    SetItemIntVar(VRG_MS_approach, 0, CurrentCase);
-    SetItemDoubleVar(0.05, VRG_MS_c_a, options);
-    SetItemDoubleVar(0.05, VRG_MS_c_b, options);
-    SetItemDoubleVar(0.1, VRG_MS_deflection, options);
-    SetItemDoubleVar(1.0, VRG_FoSv, options);
+    Handle options = LocalLoadSettings(0, 0.05, 0.05, 0.1);
     SetCurrentItem(laminate);
     AnalyseMetalSandwichLocalLoad(0, 20e3);
     // Face capacities of the field B = 2p with c = 0.05 (yield lines); the
@@ -496,12 +505,7 @@ protected:
         for (int var : {VRP_G_23, VRP_G_31})
             SetItemDoubleVar(Gw, var, steel);
         Built();
-        options = GetCurrentItem(IT_GENERAL);
-        SetItemIntVar(VRG_MS_approach, 0, CurrentCase);
-        SetItemDoubleVar(0.08, VRG_MS_c_a, options);
-        SetItemDoubleVar(0.05, VRG_MS_c_b, options);
-        SetItemDoubleVar(0.1, VRG_MS_deflection, options);
-        SetItemDoubleVar(1.0, VRG_FoSv, options);
+        options = LocalLoadSettings(0, 0.08, 0.05, 0.1);
         for (int var : {VRG_plate_k44, VRG_plate_k55})
             SetItemDoubleVar(5.0 / 6.0, var, options);
         SetItemDoubleVar(1.0, VRG_plate_k45, options);
@@ -581,12 +585,7 @@ TEST_F(MetalSandwichTest, ABeamFailureAtAPointLoadStationRatesTheLocalLoadAndWeb
     // load at mid-span: read at that station the face patch and the webs
     // under it are rated; at another station neither is, whatever ran before.
     Built();
-    Handle options = GetCurrentItem(IT_GENERAL);
-    SetItemIntVar(VRG_MS_approach, 0, CurrentCase);
-    SetItemDoubleVar(0.05, VRG_MS_c_a, options);
-    SetItemDoubleVar(0.05, VRG_MS_c_b, options);
-    SetItemDoubleVar(0.1, VRG_MS_deflection, options);
-    SetItemDoubleVar(1.0, VRG_FoSv, options);
+    Handle options = LocalLoadSettings(0, 0.05, 0.05, 0.1);
     SetItemIntVar(VRG_beam_shear, 0, options);
     SetCurrentItem(CurrentCase);
     Handle section = CreateStoreItem(IT_CROSSEC);
