@@ -269,6 +269,25 @@ TEST_F(PanelLoadsTest, ElementsWithACornerOffThePlaneTakeNoLoad)
     EXPECT_EQ(GetDoubleArrayElem(model().nodeFz, Node(3, 2)), 0.0);
 }
 
+TEST_F(PanelLoadsTest, ADegenerateElementGivesTheLoadToItsNearestCorner)
+{
+    // Corners on one line (zero area) and all in one point: no share by
+    // distance can keep the moment, and none divides by zero.
+    model().loadNodeCount = 4;
+    ASSERT_EQ(DistributeLoadsToNodes(model(), &report), 0);
+    const int nodes[4] = {0, 1, 2, 3};
+    const double line[12] = {0, 0, 0, 0.1, 0, 0, 0.2, 0, 0, 0.3, 0, 0};
+    const double P[3] = {0.12, 0.01, 0.0}, load[6] = {0, 0, 10.0, 0, 0, 0};
+    DistributeNodalLoad(model(), P, line, nodes, 4, load, 1.0);
+    const double point[12] = {0.2, 0, 0, 0.2, 0, 0, 0.2, 0, 0, 0.2, 0, 0};
+    DistributeNodalLoad(model(), P, point, nodes, 4, load, 2.0);
+    const double Q[3] = {0.2, 0.0, 0.0};
+    DistributeNodalLoad(model(), Q, point, nodes, 4, load, 3.0);
+    const double want[4] = {20.0 + 30.0, 10.0, 0.0, 0.0}; // coincident corners: the first
+    for (int n = 0; n < 4; ++n)
+        EXPECT_DOUBLE_EQ(GetDoubleArrayElem(model().nodeFz, n), want[n]) << n;
+}
+
 TEST_F(PanelLoadsTest, LoadRecordsOfThePanelLoad)
 {
     // Without loads: four zero counts, no point or pressure tables, empty line tables.
