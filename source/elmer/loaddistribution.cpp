@@ -270,7 +270,8 @@ int DistributeLineLoadsOnGrid(FeWorkModel& model, const ElementGrid& grid, std::
         for (double value : line)
             undefined = undefined || Undefined(value);
         if (undefined) {
-            AddRecordProblem(report, "Line load", i, "has no value at one of its ends or no position and is not applied");
+            AddRecordProblem(report, "Line load", i,
+                             "has no value at one of its ends or no position and is not applied");
             ++lost;
             continue;
         }

@@ -66,7 +66,9 @@ int ApplyPanelPointLoads(FeWorkModel& model, const double dims[2])
     CreateArrays({&model.pointFx, &model.pointFy, &model.pointFz, &model.pointX, &model.pointY, &model.pointZ}, count,
                  SK_DBL_TBL);
     for (int i = 0; i < count; ++i) {
-        auto row = [&](int var) { return i < GetItemTblCount(var, load) ? GetItemDoubleTblVar(var, load, i) : DBL_MAX; };
+        auto row = [&](int var) {
+            return i < GetItemTblCount(var, load) ? GetItemDoubleTblVar(var, load, i) : DBL_MAX;
+        };
         const double P = row(VRTL_aP);
         SetDoubleArrayElem(i, model.pointFz, P == 0.0 ? 1e-10 : P);
         SetDoubleArrayElem(i, model.pointX, InsideRelative(row(VRTL_axp)) * dims[0]);

@@ -654,7 +654,8 @@ TEST_F(SandwichPlateTest, ABatchPlateRunChecksTheStoredLocalLoadSettings)
             ASSERT_EQ(RecordedMessages().size(), 1u);
             EXPECT_NE(RecordedMessages()[0].find(c.refusal), std::string::npos) << RecordedMessages()[0];
         } else {
-            ASSERT_NE(PlateResult(), nullptr) << (RecordedMessages().empty() ? std::string("no message") : RecordedMessages()[0]);
+            EXPECT_TRUE(RecordedMessages().empty());
+            ASSERT_NE(PlateResult(), nullptr);
             EXPECT_LT(GetItemDoubleVar(VRT_RF_crit, PlateResult()), RF_CRIT);
         }
     }
