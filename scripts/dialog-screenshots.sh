@@ -17,7 +17,7 @@ if [[ ${1:-} == --release ]]; then
   build="$here/build/release-tests"
   out=${2:-screenshots/release}
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVAN_TESTS=ON >/dev/null
-  cmake --build "$build" --target korvan_gui_tests korvan_results_tests -- -j3 >/dev/null
+  cmake --build "$build" --target korvan_gui_tests korvan_results_tests korvan_macro_tests -- -j3 >/dev/null
 else
   build=${1:-build/test}
   out=${2:-screenshots}
@@ -36,4 +36,5 @@ run korvan_gui_tests 'QtLoadLaminateEditorTest.*'
 run korvan_gui_tests 'QtFeExchangeDialogTest.TheTemplate*'
 run korvan_gui_tests 'QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*:QtMainWindowUseTest.ViewOf*'
 run korvan_results_tests 'ResultWindowTest.APlotPage*:GraphWindowTest.TheScalingDialogOnScreen:GraphWindowTest.EveryGraphKind*'
+run korvan_macro_tests 'GraphDataTest.APolarAndALayerGraph*'
 ls "$shots"/*.png

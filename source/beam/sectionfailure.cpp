@@ -190,7 +190,20 @@ void AnalysePoint(SectionFailureRun& run, int p, int w)
         SetItemDoubleVar(run.rows[p][i], LoadRowVars[i], run.loadPart);
     SetCurrentItem(run.loading.Get());
     SetCurrentItem(laminate);
+    // A metal sandwich strip under the beam's point load at this station has
+    // its webs rated for collapse under it; the row starts anew, so that no
+    // earlier run's value is reported for this one.
+    const MetalSandwichLocalLoadState previous = MetalSandwichLocalLoad;
+    if (run.kind == CS_STRIP) {
+        EvaluateVar(VRL_iLaminateType);
+        if ((GetItemIntVar(laminate, VRL_iLaminateType) & LT_SANDW_METAL) != 0) {
+            MetalSandwichFeSummary[MSFE_WEB_COLLAPSE] = {DBL_MAX, 0.0, 0.0, 0};
+            if (run.localLoad != DBL_MAX)
+                MetalSandwichLocalLoad = {1, 1, 0, run.localLoad};
+        }
+    }
     Handle result = EvaluateCurrentLaminateFailure();
+    MetalSandwichLocalLoad = previous;
     FillRecord(run.records[p], result, run.table->names[p]);
     SetCurrentItem(laminate);
     LamDeleteResults();

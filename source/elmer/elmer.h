@@ -291,3 +291,54 @@ int ClassifyElmerSif(const std::string& text);
 // The input file named on the first line of a start file's text; empty when
 // there is none.
 std::string ElmerStartInfoInput(const std::string& text);
+
+// ---------------------------------------------------------------------------
+// Nodal loads of the panel models (loaddistribution.cpp). Only the first
+// shellElementCount elements whose corners all lie at z = 0 take loads; a
+// point on an edge shared by two elements goes to the one of lower index
+// (PointInPolygon, fes/fes.h). The nodal forces and moments of every
+// distribution have the resultant and the moment about any point of the
+// loads they stand for.
+// ---------------------------------------------------------------------------
+
+// Replaces the six nodal load tables nodeFx .. nodeMz by zero-filled ones
+// with room for loadNodeCount nodes (64 when 0) and distributes the point
+// loads, the line loads and the pressures (pressureLoadCount records; patch
+// records are not read) onto them. Returns the number of point and line
+// records that reached no node (an undefined value or position, or no
+// element under them) and appends one line per such record, naming it and
+// its row from 1, to `report` when not null; the caller must not run the
+// analysis with less load than was given.
+int DistributeLoadsToNodes(FeWorkModel& model, std::string* report);
+
+// The steps of DistributeLoadsToNodes, each adding to the existing nodal
+// tables; the point and line steps return their records that reached no node
+// as above.
+int DistributePointLoads(FeWorkModel& model, std::string* report);
+int DistributeLineLoads(FeWorkModel& model, std::string* report);
+void DistributePressureLoads(FeWorkModel& model);
+
+// Adds scale x load (Fx, Fy, Fz, Mx, My, Mz) acting at P to the m corner
+// nodes `nodes` of an element (corners: m x (x, y, z)): a corner closer to P
+// than 1e-7 of the farthest takes it all; otherwise the corners share it by
+// inverse distance, corrected by the least change that puts the shares'
+// centre at P, so their moment equals the load's. Corners on one line: the
+// nearest takes it all.
+void DistributeNodalLoad(FeWorkModel& model, const double P[3], const double* corners, const int* nodes, int m,
+                         const double load[6], double scale);
+
+// Clips the load line (x0, y0, x1, y1), parallel to x or to y, to the element
+// of m corners: when exactly two corners lie on the line (within 1e-8), the
+// segment between them (in corner order) and *indicator 16; otherwise, when
+// the line passes strictly inside the corners' bounding box, the box's
+// segment along it at z = 0 and *indicator 0. Returns 2 with Q0, Q1 set, or 0.
+int ClipLoadLineToElement(int m, const double line[4], const double* corners, double Q0[3], double Q1[3],
+                          int* indicator);
+
+// The two forces at the clipped end points Q0, Q1 that have the resultant and
+// the moment of the record's trapezoidal load (value lineValueA at the
+// record's start, slope lineSlope along it) on that segment: u + g L^2 / 6 at
+// the end nearer the start and u + g L^2 / 3 at the other, u = L (A + s g) / 2
+// with s the near end's distance from the start and L the segment's length.
+void ComputeLineLoadEndForces(const FeWorkModel& model, int record, const double Q0[3], const double Q1[3],
+                              double& f0, double& f1);

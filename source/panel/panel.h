@@ -138,7 +138,9 @@ void ComputeHatIntegralGeometry(Handle crossSection);
 // and nothing runs. Otherwise the case's plate results are deleted,
 // VRG_LamAngle becomes 0, the plate's laminate current, and the analysis runs
 // (RunAnalysisWithProgress) into a new current IT_PFEARES; a run that fails
-// or is stopped leaves none.
+// or is stopped leaves none. A failure run of a metal sandwich plate whose
+// stored local-load settings are refused (CheckStoredMetalSwLoadSettings)
+// does not run and leaves no result.
 void EvalPlateExtremes();
 
 // The evaluator of the plate and stiffener point results (IT_PFEARESXY,
@@ -245,3 +247,50 @@ void UpdatePanelAnalysisSummary(kvDialog* dialog, int mode);
 // and computes its properties. Returns 1, or 0 (nothing changed) when there is
 // none or the item is not a cross-section.
 int EnsureCrossSectionProperties(Handle section);
+
+// ---------------------------------------------------------------------------
+// A panel load on a panel's FE work model (panelloads.cpp). The loads'
+// relative positions become panel coordinates with dims = {a, b}; a value
+// counts as given up to 0.98 x DBL_MAX.
+// ---------------------------------------------------------------------------
+
+struct FeWorkModel;
+
+// With the model's IT_PLATELOAD load item: records its point loads, line and
+// edge loads, whole-panel pressure and patches (in this order) with the model's
+// dimA and dimB and stores their counts in pointLoadCount, lineLoadCount,
+// pressureLoadCount and patchLoadCount. Returns 1; 0 when some but not all
+// corner pressures are given (the pressure is not recorded and `report`, when
+// not null, names each missing corner): the caller must not run then. Without
+// a panel load it changes nothing and returns 1.
+int ApplyPanelLoadsToModel(FeWorkModel& model, std::string* report);
+
+// One point-load record per row of VRTL_aP (one undefined record when only
+// VRTL_P is given, none and no tables when neither is): magnitude in pointFz
+// (0 becomes 1e-10), position times a and b with relative 0 and 1 moved to
+// 1e-10 and 0.9999999999. Returns the number of records.
+int ApplyPanelPointLoads(FeWorkModel& model, const double dims[2]);
+
+// One line-load record per given component: qx and qy when both their end
+// values are given (on the edge when at relative 0 or 1), then each edge
+// component whose A value is set, in the order n, n_xy, m, m_xy over the
+// edges 1 to 4; the tables are made anew (room for 64 when none). Returns the
+// number of records.
+int ApplyPanelEdgeAndLineLoads(FeWorkModel& model, const double dims[2]);
+
+// The whole-panel pressure record 0 (bilinear between the corner pressures,
+// corners (0, 0), (a, 0), (a, b), (0, b)) when all four corner pressures are
+// given: returns 1. Otherwise 0, nothing recorded, and when some are given a
+// line naming each missing corner is appended to `report` (when not null).
+int ApplyPanelCornerPressures(FeWorkModel& model, const double dims[2], std::string* report);
+
+// One uniform pressure record per row of VRTL_patch_P, from record
+// firstRecord on (after the whole-panel pressure, which the distribution
+// reads alone): the patch's pressure at its four corners around its centre.
+// Returns the number of patches.
+int ApplyPanelPatchLoad(FeWorkModel& model, const double dims[2], int firstRecord);
+
+// Writes the nodes (gridX[i], gridY[j], 0) of the tensor grid at index
+// i x gridCountY + j (i outer), making the node tables when missing. Returns
+// the number of nodes written.
+int GenerateTensorGridNodes(FeWorkModel& model);

@@ -3,6 +3,7 @@
 // runs that analysis; a read of a plate or stiffener point's result selects
 // the point the options item names.
 #include "panel/panel.h"
+#include "special/special.h"
 
 #include "analysis/analysis.h"
 #include "fes/fes.h"
@@ -44,6 +45,11 @@ void EvalPlateExtremes()
         return;
     }
     DeleteStoreItemsOfType(IT_PFEARES);
+    // A metal sandwich plate's point and line loads are rated with the case's
+    // stored local-load settings: settings their dialog would refuse stop the
+    // run before it starts.
+    if ((kind == 0 || kind == 3) && CheckStoredMetalSwLoadSettings() == 0)
+        return;
     SetDoubleVar(VRG_LamAngle, 0.0);
     MakePlateLaminateCurrent();
     SetCurrentItem(caseItem);

@@ -93,59 +93,35 @@ bool Refuse(kvDialog* dialog, int id, const char* message)
     return false;
 }
 
-// A required area field: false (the field reported or malformed) when it
-// cannot be read.
-bool ReadArea(kvDialog* dialog, int id, double& value)
-{
-    value = DlgGetEditDouble(dialog, id, QC_LENGTH, FieldReport::Silent);
-    if (value == -DBL_MAX)
-        return false;
-    if (value == DBL_MAX)
-        return Refuse(dialog, id, "Load application area must be defined");
-    return true;
-}
+// The field ids of the settings in the order CheckMetalSwLoadSettings names
+// them.
+constexpr int SettingFields[5] = {ID_ALLOWED, ID_C_A, ID_C_B, ID_C_X, ID_C_Y};
 
 bool ValidateMetalSwLoadDialog(kvDialog* dialog)
 {
     Handle load = CurrentCase != nullptr ? GetCurrentItem(IT_PLATELOAD) : nullptr;
     const int kinds = load != nullptr ? GetItemIntVar(load, VRTL_Type) : 0;
-    if (DlgIsChecked(dialog, ID_PERMDEFL)) {
-        const double ratio = DlgGetEditDouble(dialog, ID_ALLOWED, QC_PLAIN, FieldReport::Silent);
-        if (ratio == DBL_MAX)
-            return Refuse(dialog, ID_ALLOWED, "Delta/h must be defined");
-        if (ratio == -DBL_MAX || !(ratio > 0.0 && ratio <= 1.0))
+    const int approach = DlgIsChecked(dialog, ID_PERMDEFL) ? 0 : 1;
+    double ratio = DBL_MAX;
+    if (approach == 0) {
+        ratio = DlgGetEditDouble(dialog, ID_ALLOWED, QC_PLAIN, FieldReport::Silent);
+        if (ratio == -DBL_MAX)
             return Refuse(dialog, ID_ALLOWED, "Allowed range: 0 < delta/h <= 1");
     }
-    double ca = 0.0, cb = 0.0, cx = 0.0, cy = 0.0;
-    if ((kinds & POINT_LOADS) && (!ReadArea(dialog, ID_C_A, ca) || !ReadArea(dialog, ID_C_B, cb)))
-        return false;
-    if ((kinds & LINE_LOAD_Y) && !ReadArea(dialog, ID_C_X, cx))
-        return false;
-    if ((kinds & LINE_LOAD_X) && !ReadArea(dialog, ID_C_Y, cy))
-        return false;
-    Handle plate = CurrentCase != nullptr ? GetCurrentItem(IT_PLATE) : nullptr;
-    if ((kinds & POINT_LOADS) && plate != nullptr &&
-        (ca / GetItemDoubleVar(VRT_a, plate) >= 0.5 || cb / GetItemDoubleVar(VRT_b, plate) >= 0.5))
-        return Refuse(dialog, ID_C_A, "Requirement for load application area: c_a/a < 0.5 and c_b/b < 0.5");
-    const char* lamName = plate != nullptr ? GetItemStringVar(VRT_Lam, plate) : nullptr;
-    Handle laminate = lamName != nullptr && lamName != NullText ? FindItemByTypeName(IT_LAMINATE, lamName) : nullptr;
-    if (laminate == nullptr)
-        return true;
-    const int kind = GetItemIntVar(laminate, VRL_MS_CoreType);
-    if (kind < MSCT_I || kind > MSCT_Z)
-        return true;
-    const bool single = kind == MSCT_O || kind == MSCT_V;
-    const double limit = (single ? 1.0 : 2.0) * GetItemDoubleVar(VRL_MS_p, laminate);
-    if ((kinds & LINE_LOAD_X) && cy > limit)
-        return Refuse(dialog, ID_C_Y, single ? "Requirement for load application area: c_y <= p"
-                                             : "Requirement for load application area: c_y <= 2p");
-    if ((kinds & LINE_LOAD_Y) && cx > limit)
-        return Refuse(dialog, ID_C_X, single ? "Requirement for load application area: c_x <= p"
-                                             : "Requirement for load application area: c_x <= 2p");
-    if ((kinds & POINT_LOADS) && (ca > limit || cb > limit))
-        return Refuse(dialog, ID_C_A, single ? "Requirement for load application area: c_a <= p and c_b <= p"
-                                             : "Requirement for load application area: c_a <= 2p and c_b <= 2p");
-    return true;
+    double areas[4] = {0.0, 0.0, 0.0, 0.0};
+    const bool needed[4] = {(kinds & POINT_LOADS) != 0, (kinds & POINT_LOADS) != 0, (kinds & LINE_LOAD_Y) != 0,
+                            (kinds & LINE_LOAD_X) != 0};
+    for (int k = 0; k < 4; ++k) {
+        if (!needed[k])
+            continue;
+        areas[k] = DlgGetEditDouble(dialog, SettingFields[k + 1], QC_LENGTH, FieldReport::Silent);
+        if (areas[k] == -DBL_MAX)
+            return false;
+    }
+    int field = 0;
+    const char* message = CheckMetalSwLoadSettings(approach, ratio, areas, kinds,
+                                                   CurrentCase != nullptr ? GetCurrentItem(IT_PLATE) : nullptr, &field);
+    return message == nullptr || Refuse(dialog, SettingFields[field], message);
 }
 
 // An area or the deflection as the dialog would store it (empty: undefined).
@@ -194,6 +170,72 @@ void StoreMetalSwLoadDialog(kvDialog* dialog)
 }
 
 } // namespace
+
+const char* CheckMetalSwLoadSettings(int approach, double deflection, const double areas[4], int kinds, Handle plate,
+                                     int* field)
+{
+    auto refuse = [field](int which, const char* message) {
+        if (field != nullptr)
+            *field = which;
+        return message;
+    };
+    if (approach == 0) {
+        if (deflection == DBL_MAX)
+            return refuse(0, "Delta/h must be defined");
+        if (!(deflection > 0.0 && deflection <= 1.0))
+            return refuse(0, "Allowed range: 0 < delta/h <= 1");
+    }
+    const bool point = (kinds & POINT_LOADS) != 0;
+    const bool needed[4] = {point, point, (kinds & LINE_LOAD_Y) != 0, (kinds & LINE_LOAD_X) != 0};
+    for (int k = 0; k < 4; ++k)
+        if (needed[k] && !Defined(areas[k]))
+            return refuse(k + 1, "Load application area must be defined");
+    const double ca = areas[0], cb = areas[1], cx = areas[2], cy = areas[3];
+    if (point && plate != nullptr &&
+        (ca / GetItemDoubleVar(VRT_a, plate) >= 0.5 || cb / GetItemDoubleVar(VRT_b, plate) >= 0.5))
+        return refuse(1, "Requirement for load application area: c_a/a < 0.5 and c_b/b < 0.5");
+    const char* lamName = plate != nullptr ? GetItemStringVar(VRT_Lam, plate) : nullptr;
+    Handle laminate = lamName != nullptr && lamName != NullText ? FindItemByTypeName(IT_LAMINATE, lamName) : nullptr;
+    if (laminate == nullptr)
+        return nullptr;
+    const int kind = GetItemIntVar(laminate, VRL_MS_CoreType);
+    if (kind < MSCT_I || kind > MSCT_Z)
+        return nullptr;
+    const bool single = kind == MSCT_O || kind == MSCT_V;
+    const double limit = (single ? 1.0 : 2.0) * GetItemDoubleVar(VRL_MS_p, laminate);
+    if (needed[3] && cy > limit)
+        return refuse(4, single ? "Requirement for load application area: c_y <= p"
+                                : "Requirement for load application area: c_y <= 2p");
+    if (needed[2] && cx > limit)
+        return refuse(3, single ? "Requirement for load application area: c_x <= p"
+                                : "Requirement for load application area: c_x <= 2p");
+    if (point && (ca > limit || cb > limit))
+        return refuse(1, single ? "Requirement for load application area: c_a <= p and c_b <= p"
+                                : "Requirement for load application area: c_a <= 2p and c_b <= 2p");
+    return nullptr;
+}
+
+int CheckStoredMetalSwLoadSettings()
+{
+    Handle options = Options();
+    Handle plate = CurrentCase != nullptr ? GetCurrentItem(IT_PLATE) : nullptr;
+    Handle load = CurrentCase != nullptr ? GetCurrentItem(IT_PLATELOAD) : nullptr;
+    const char* lamName = plate != nullptr ? GetItemStringVar(VRT_Lam, plate) : nullptr;
+    Handle laminate = lamName != nullptr && lamName != NullText ? FindItemByTypeName(IT_LAMINATE, lamName) : nullptr;
+    const int kinds = load != nullptr ? GetItemIntVar(load, VRTL_Type) : 0;
+    if (options == nullptr || laminate == nullptr || GetItemIntVar(laminate, VRL_Type) != 3 ||
+        (kinds & (POINT_LOADS | LINE_LOAD_X | LINE_LOAD_Y)) == 0)
+        return 1;
+    const double areas[4] = {GetItemDoubleVar(VRG_MS_c_a, options), GetItemDoubleVar(VRG_MS_c_b, options),
+                             GetItemDoubleVar(VRG_MS_c_x, options), GetItemDoubleVar(VRG_MS_c_y, options)};
+    const char* message = CheckMetalSwLoadSettings(GetItemIntVar(CurrentCase, VRG_MS_approach),
+                                                   GetItemDoubleVar(VRG_MS_deflection, options), areas, kinds, plate,
+                                                   nullptr);
+    if (message == nullptr)
+        return 1;
+    AppMessage(nullptr, "Metal sandwich point/line load settings: %s. The plate analysis is not run.", message);
+    return 0;
+}
 
 const ControlTemplate MetalSwLoadControls[] = {
     {CT_GROUPBOX, -1, nullptr, 4, 4, 212, 50, 0, "Analysis approach"},

@@ -416,6 +416,23 @@ int HandleMetalSwLoadDlg(kvDialog* dialog, int code, intptr_t value);
 // Registers the templates of METALSANDWICHDLG and METALSWLOADDLG.
 void RegisterMetalSandwichDialogs();
 
+// Checks local-load settings as OK of METALSWLOADDLG does for a plate load of
+// the load kinds (VRTL_Type bits) on the plate (may be null): approach 0 needs
+// 0 < deflection <= 1; point loads need c_a and c_b (areas[0], areas[1]),
+// line loads along y c_x (areas[2]), along x c_y (areas[3]), each defined and
+// within the plate and the web pitch of its sandwich. Returns null when they
+// pass; else the message of the first refusal, with *field (when not null)
+// 0 for the deflection or 1 to 4 for the area.
+const char* CheckMetalSwLoadSettings(int approach, double deflection, const double areas[4], int kinds, Handle plate,
+                                     int* field);
+
+// The case's stored local-load settings checked for the current plate and
+// plate load as OK of METALSWLOADDLG would check them, in runs that do not show
+// the dialog. Returns 1 when they pass or nothing needs them (no metal
+// sandwich plate, no point or line load); 0 after a message (the batch log in
+// a windowless run) naming the refusal: the plate analysis must not run.
+int CheckStoredMetalSwLoadSettings();
+
 // provisional: the open cell editors are not built yet; each name stands for
 // CommandNotAvailableDlgProc, which says at message 4 that the dialog is not
 // available in this version and closes it.

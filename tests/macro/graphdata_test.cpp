@@ -5,6 +5,14 @@
 #include "macro_support.h"
 
 #include "results/results_internal.h"
+#include "gui/app.h"
+#include "gui/dialog_internal.h"
+#include "startup/startup.h"
+#include "support/qtenvironment.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QWidget>
 
 #include <algorithm>
 #include <cfloat>
@@ -12,6 +20,9 @@
 #include <random>
 
 namespace {
+
+// The result window of the new user's report needs a QApplication.
+testing::Environment* const qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 struct PageDeleter {
     void operator()(ResultPage* page) const { FreeResultPage(page); }
@@ -124,6 +135,43 @@ TEST_F(GraphDataTest, FePointsFillATableOverTheCoordinateLists)
     EXPECT_NE(FindGraphSeries(page.get(), "contour"), nullptr);
 }
 
+TEST_F(GraphDataTest, StiffenerPointsMarkTheirCellsOfTheTable)
+{
+    // Two stiffeners at y = 0.1 and 0.3 with points at x = 0, 0.2, 0.4, the
+    // last one of the second stiffener missing; a plate point among them.
+    Handle kase = GetCurrentItem(IT_CASE);
+    SetCurrentItem(kase);
+    Handle results = CreateStoreItem(IT_PFEARES);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) {
+            if (i == 2 && j == 1)
+                continue;
+            SetCurrentItem(results);
+            Handle point = CreateStoreItem(IT_PFEARBEAM);
+            SetItemDoubleVar(0.2 * i, VRTB_x, point);
+            SetItemDoubleVar(j == 0 ? 0.1 : 0.3, VRTB_y, point);
+        }
+    SetCurrentItem(results);
+    Handle plate = CreateStoreItem(IT_PFEARESXY);
+    SetItemDoubleVar(0.4, VRT_x, plate);
+    SetItemDoubleVar(0.3, VRT_y, plate);
+    SetCurrentItem(results);
+    DeleteArray(&MacroCoordinateLists[0]);
+    DeleteArray(&MacroCoordinateLists[1]);
+    MacroCoordinateLists[0] = Doubles({0.0, 0.2, 0.4});
+    MacroCoordinateLists[1] = Doubles({0.1, 0.3});
+    PagePtr page = Run("graph.type surface\ngraph.stiffeners stiffeners\n");
+    DeleteArray(&MacroCoordinateLists[0]);
+    DeleteArray(&MacroCoordinateLists[1]);
+    ASSERT_NE(page, nullptr);
+    const GraphSeries* stiffeners = FindGraphSeries(page.get(), "stiffeners");
+    ASSERT_NE(stiffeners, nullptr);
+    ASSERT_EQ(stiffeners->rows.size(), 3u);
+    EXPECT_EQ(*stiffeners->rows[0], (std::vector<double>{1.0, 1.0}));
+    EXPECT_EQ(*stiffeners->rows[1], (std::vector<double>{1.0, 1.0}));
+    EXPECT_EQ(*stiffeners->rows[2], (std::vector<double>{1.0})); // neither a stiffener point nor the plate's
+}
+
 // A new user's report: the polar graph of E_x over the angle of a
 // [0/45/-45/90]s laminate and the layer graph of its ply stresses under a
 // load, shown in a window and drawn.
@@ -186,6 +234,45 @@ TEST_F(GraphDataTest, APolarAndALayerGraphOfAQuasiIsotropicLaminate)
     ASSERT_TRUE(layer->picture->drawn);
     EXPECT_EQ(layer->picture->bands.size(), 8u);
     EXPECT_EQ(layer->layerCount, 8);
+
+    // The same page in a result window on the screen: both graphs are laid
+    // out with the screen's fonts and painted, the polar curve still at E_x.
+    AppUseQtPlatform();
+    RunMode = RUN_WINDOWED;
+    ResultPage* shown = page.release();
+    auto* view = static_cast<kvWidget*>(ShowResultWindow(0, shown));
+    ASSERT_NE(view, nullptr);
+    AppDeliverPostedMessages();
+    QWidget* window = view->asQWidget();
+    window->resize(700, 1200);
+    AppDispatchMessage(view, 6, 700 + 65536 * 1200);
+    const QPixmap shot = window->grab();
+    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        shot.save(folder + "/result_window_polar_and_layer.png");
+    EXPECT_GT(shown->paintCount, 0);
+    int drawn = 0;
+    for (int i = 0; i < shown->count; ++i) {
+        const ResultElement& element = shown->Element(i);
+        if (element.kind != RE_GRAPH_POLAR && element.kind != RE_GRAPH_LAYER)
+            continue;
+        ASSERT_NE(element.picture, nullptr);
+        drawn += element.picture->drawn ? 1 : 0;
+        if (element.kind != RE_GRAPH_POLAR)
+            continue;
+        const GraphPicture& onScreen = *element.picture;
+        const double d = onScreen.plotWidth, range = onScreen.y.maximum - onScreen.y.minimum;
+        for (const auto& [index, angle] : at) {
+            const GraphPoint& point = onScreen.curves[0][static_cast<size_t>(index)];
+            const double radius = std::hypot(point.x - (onScreen.plotLeft + d / 2), point.y - (onScreen.plotTop + d / 2));
+            EXPECT_NEAR(onScreen.y.minimum + radius / (d / 2) * range, AtAngle(VRL_E_x, angle), 1e-6 * range) << angle;
+        }
+    }
+    EXPECT_EQ(drawn, 2);
+    CloseAllResultWindows();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RunMode = 0;
+    AppUseHeadlessPlatform();
 }
 
 } // namespace

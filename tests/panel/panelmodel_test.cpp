@@ -3,7 +3,9 @@
 // values on aluminium laminates.
 #include "beam/beam_fixture.h"
 
+#include "casefile/casefile.h"
 #include "panel/panel.h"
+#include "support/scratch.h"
 
 #include <cfloat>
 #include <cmath>
@@ -41,6 +43,18 @@ protected:
     {
         SetItemStrTblVar(alongX ? VRCT_XStiffName : VRCT_YStiffName, panel, row, section);
         SetItemIntTblVar(alongX ? VRCT_XStiffFlags : VRCT_YStiffFlags, row, panel, flags);
+    }
+
+    // Two T stiffeners "T" along x (flange 40 mm of F = 1 mm, web 50 mm of
+    // W = 3 mm) and one across.
+    void TStiffeners(Handle panel)
+    {
+        Wall("F", 4);
+        Wall("W", 12);
+        Section(CS_STIFF_T, "F", "W", {{VRCS_ai, 0.04}, {VRCS_bi, 0.05}}, "T");
+        AddStiffener(panel, true, 0, "T", 0);
+        AddStiffener(panel, true, 1, "T", 0);
+        AddStiffener(panel, false, 0, "T", 0);
     }
 
     Handle skin = nullptr;
@@ -111,14 +125,8 @@ TEST_F(PanelModelTest, TheMassUsesTheMidPlaneArcAndEveryStiffener)
     EXPECT_NEAR(GetItemDoubleVar(VRCT_m, panel), 0.6 * arc * mA, 1e-12);
     EXPECT_NEAR(GetItemDoubleVar(VRCT_r_fea, panel), 1.0 + h / 2, 1e-15);
 
-    // Two T stiffeners along x (flange 40 mm of F = 1 mm, web 50 mm of W =
-    // 3 mm) and one across (over the arc).
-    Wall("F", 4);
-    Wall("W", 12);
-    Section(CS_STIFF_T, "F", "W", {{VRCS_ai, 0.04}, {VRCS_bi, 0.05}}, "T");
-    AddStiffener(panel, true, 0, "T", 0);
-    AddStiffener(panel, true, 1, "T", 0);
-    AddStiffener(panel, false, 0, "T", 0);
+    // The T stiffeners, the one across over the arc.
+    TStiffeners(panel);
     Derive(panel);
     const double perLength = 0.04 * RhoAlu * 1e-3 + 0.05 * RhoAlu * 3e-3;
     EXPECT_NEAR(GetItemDoubleVar(VRCT_m, panel), 0.6 * arc * mA + perLength * (2 * 0.6 + arc), 1e-12);
@@ -205,6 +213,53 @@ TEST_F(PanelModelTest, ACrossSectionIsMadeCurrentWithItsProperties)
     EXPECT_EQ(GetCurrentItem(IT_CROSSEC), strip);
     EXPECT_NEAR(GetItemDoubleVar(VRCS_mL, strip), RhoAlu * 0.05 * 1e-3, 1e-12);
     EXPECT_EQ(EnsureCrossSectionProperties(ply), 0);
+}
+
+TEST_F(PanelModelTest, SavingAndReadingAgainChangesNothing)
+{
+    // A curved panel by radius and angle, its surface as reference, with T
+    // stiffeners along x by angle and by arc length and one across.
+    Handle panel = Panel(false);
+    SetItemStringVar(VRCT_Name, panel, "Shell");
+    SetItemDoubleVar(1.0, VRCT_r_i, panel);
+    SetItemDoubleVar(30.0, VRCT_theta_i, panel);
+    SetItemIntVar(VRCT_RefPlane, 0, panel);
+    TStiffeners(panel);
+    SetItemDoubleTblVar(0, 10.0, VRCT_XStiffTheta_i, panel);
+    SetItemDoubleTblVar(0, DBL_MAX, VRCT_XStiffB_i, panel);
+    SetItemDoubleTblVar(1, DBL_MAX, VRCT_XStiffTheta_i, panel);
+    SetItemDoubleTblVar(1, 0.3, VRCT_XStiffB_i, panel);
+    Derive(panel);
+    const int derived[] = {VRCT_b, VRCT_r, VRCT_theta, VRCT_r_fea, VRCT_m};
+    std::vector<double> before;
+    for (int var : derived)
+        before.push_back(GetItemDoubleVar(var, panel));
+    for (int var : {VRCT_XStiffB, VRCT_XStiffTheta})
+        for (int row = 0; row < 2; ++row)
+            before.push_back(GetItemDoubleTblVar(var, panel, row));
+    for (double value : before)
+        ASSERT_NE(value, DBL_MAX);
+
+    ScratchFolder folder;
+    ASSERT_EQ(WriteCaseFile((folder / "panel.kdf").c_str()), 1);
+    Handle readCase = AllocItem(IT_CASE);
+    SetCurrentItem(readCase);
+    SetItemStringVar(VRC_CaseDir, readCase, folder.path().c_str());
+    SetItemStringVar(VRC_CaseFile, readCase, "panel.kdf");
+    CaseReadContext = CRC_SCRIPT_OPEN;
+    ASSERT_EQ(ReadCaseFile(1, 0), 1);
+    CaseReadContext = CRC_UNSET;
+    Handle read = FindChildItemByName(readCase, IT_CPLATE, VRCT_Name, "Shell");
+    ASSERT_NE(read, nullptr);
+    std::vector<double> after;
+    for (int var : derived)
+        after.push_back(GetItemDoubleVar(var, read));
+    for (int var : {VRCT_XStiffB, VRCT_XStiffTheta})
+        for (int row = 0; row < 2; ++row)
+            after.push_back(GetItemDoubleTblVar(var, read, row));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_NEAR(after[k], before[k], 1e-12 * std::fabs(before[k])) << k;
 }
 
 } // namespace

@@ -335,4 +335,89 @@ TEST_F(GraphDrawing, ASurfacePaintsItsCellsInBandColours)
     EXPECT_EQ(cells, 4);
 }
 
+// A 3 x 3 grid of surface and contour values for the plate views.
+void PlateGrid(ResultPage* page)
+{
+    GraphSeries* surface = AddGraphTableSeries(page);
+    SetGraphSeriesName(surface, "surface");
+    GraphSeries* contour = AddGraphTableSeries(page);
+    SetGraphSeriesName(contour, "contour");
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            SetGraphTableValue(surface, r, c, 0.0);
+            SetGraphTableValue(contour, r, c, r + c);
+        }
+    AddResultGraph(page, RE_GRAPH_SURFACE, 0);
+}
+
+struct ShapeCounts {
+    int meshCells = 0, translucent = 0, opaqueBlack = 0, coloured = 0, strips = 0, loops = 0;
+};
+
+ShapeCounts CountShapes(const GraphPicture& picture)
+{
+    ShapeCounts n;
+    for (const GraphShape& shape : picture.shapes) {
+        if (shape.kind == GraphShape::LINE_STRIP)
+            ++n.strips;
+        if (shape.kind == GraphShape::LINE_LOOP && shape.clipped)
+            ++n.loops;
+        if (shape.kind != GraphShape::FILL_POLYGON || !shape.clipped) // the colour legend is not clipped
+            continue;
+        if (shape.colour == Rgb(0, 0, 248))
+            ++n.meshCells;
+        else if (shape.opacity < 1.0)
+            ++n.translucent;
+        else if (shape.colour == Rgb(0, 0, 0))
+            ++n.opaqueBlack;
+        else
+            ++n.coloured;
+    }
+    return n;
+}
+
+TEST_F(GraphDrawing, TheLoadsViewShowsTheMeshAndEveryLoadOfThePlateLoad)
+{
+    PlateGrid(page.get());
+    page->surfaceViewContent = 1;
+    Handle load = CreateStoreItem(IT_PLATELOAD);
+    SetCurrentItem(load);
+    // A point load, a line load along x and a corner pressure.
+    SetItemIntVar(VRTL_Type, 1 | 2 | 8, load);
+    SetItemDoubleTblVar(0, 100.0, VRTL_aP, load);
+    SetItemDoubleTblVar(0, 0.5, VRTL_axp, load);
+    SetItemDoubleTblVar(0, 0.5, VRTL_ayp, load);
+    for (const auto& [var, value] : {std::pair{VRTL_qxA, 1.0}, {VRTL_qxB, 2.0}, {VRTL_yq, 0.5}, {VRTL_p00, 1.0},
+                                     {VRTL_pa0, 2.0}, {VRTL_p0b, 3.0}, {VRTL_pab, 4.0}})
+        SetItemDoubleVar(value, var, load);
+    const ShapeCounts n = CountShapes(LayOut());
+    EXPECT_EQ(n.meshCells, 4);    // the flat mesh, not coloured by the contour
+    EXPECT_EQ(n.coloured, 0);
+    EXPECT_EQ(n.translucent, 3);  // the line load's wedge (two faces) and the pressure surface
+    EXPECT_EQ(n.opaqueBlack, 5);  // the heads of the point load and the four corner arrows
+    EXPECT_EQ(n.strips, 5 + 3);   // their shafts and the axis triad
+    SetItemIntVar(VRTL_Type, 0, load);
+    const ShapeCounts none = CountShapes(LayOut());
+    EXPECT_EQ(none.meshCells, 4);
+    EXPECT_EQ(none.translucent + none.opaqueBlack, 0);
+}
+
+TEST_F(GraphDrawing, TheStiffenerViewStandsAWallOnEachStiffenerLine)
+{
+    PlateGrid(page.get());
+    page->surfaceViewContent = 2;
+    Handle plate = CreateStoreItem(IT_PLATE);
+    SetCurrentItem(plate);
+    // Two stiffeners 0.05 m and 0.15 m across a 0.2 m plate.
+    for (const auto& [var, value] : {std::pair{VRT_n_s, 2.0}, {VRT_b, 0.2}, {VRT_b_el, 0.05}, {VRT_b_s, 0.1}})
+        SetItemDoubleVar(value, var, plate);
+    const GraphPicture& picture = LayOut();
+    const ShapeCounts n = CountShapes(picture);
+    EXPECT_EQ(n.meshCells, 0);
+    EXPECT_EQ(n.coloured, 2 * 2); // one wall face per grid step along each stiffener
+    EXPECT_EQ(n.loops, 2 * 2 + 1); // their outlines and the plate's
+    SetItemDoubleVar(0.0, VRT_n_s, plate);
+    EXPECT_EQ(CountShapes(LayOut()).coloured, 0);
+}
+
 } // namespace

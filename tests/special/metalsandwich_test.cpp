@@ -6,9 +6,14 @@
 // record's bookkeeping, and the local-load analysis.
 #include "laminate/response_fixture.h"
 
+#include "beam/beam.h"
 #include "casefile/casefile.h"
+#include "fes/fes.h"
 #include "special/metalsandwich_internal.h"
 #include "special/special.h"
+#include "support/messages.h"
+#include "panel/panel.h"
+#include "analysis/analysis.h"
 
 #include <cfloat>
 #include <cmath>
@@ -90,6 +95,20 @@ protected:
     }
 
     static Handle PlyNamed(const char* name) { return FindItemByTypeName(IT_PLY, name); }
+
+    // The case's local-load settings: the approach (0 permanent deflection,
+    // 1 DNV wheel load), the point-load area c_a x c_b and delta/h, with
+    // FoS_v 1. Returns the options item.
+    static Handle LocalLoadSettings(int approach, double ca, double cb, double deflection)
+    {
+        Handle options = GetCurrentItem(IT_GENERAL);
+        SetItemIntVar(VRG_MS_approach, approach, CurrentCase);
+        SetItemDoubleVar(ca, VRG_MS_c_a, options);
+        SetItemDoubleVar(cb, VRG_MS_c_b, options);
+        SetItemDoubleVar(deflection, VRG_MS_deflection, options);
+        SetItemDoubleVar(1.0, VRG_FoSv, options);
+        return options;
+    }
 
     // The laminate failure result of the type under the load response.
     Handle FailureResult(int resultType) const
@@ -459,12 +478,7 @@ TEST_F(MetalSandwichTest, TheLargerRequiredThicknessOfTwoWheelLoadsSetsTheReserv
 TEST_F(MetalSandwichTest, APermanentDeflectionRatingLeavesNoRequiredThickness)
 {
     Built();
-    Handle options = GetCurrentItem(IT_GENERAL);
-    SetItemIntVar(VRG_MS_approach, 0, CurrentCase);
-    SetItemDoubleVar(0.05, VRG_MS_c_a, options);
-    SetItemDoubleVar(0.05, VRG_MS_c_b, options);
-    SetItemDoubleVar(0.1, VRG_MS_deflection, options);
-    SetItemDoubleVar(1.0, VRG_FoSv, options);
+    Handle options = LocalLoadSettings(0, 0.05, 0.05, 0.1);
     SetCurrentItem(laminate);
     AnalyseMetalSandwichLocalLoad(0, 20e3);
     // Face capacities of the field B = 2p with c = 0.05 (yield lines); the
@@ -475,6 +489,176 @@ TEST_F(MetalSandwichTest, APermanentDeflectionRatingLeavesNoRequiredThickness)
     const double capacity = (u2 + u1) * c * c;
     EXPECT_NEAR(GetItemDoubleVar(VRG_MS_RFB_pl, options), capacity / 20e3, 1e-9 * capacity / 20e3);
     EXPECT_EQ(GetItemDoubleVar(VRG_MS_tminB_pl, options), DBL_MAX);
+}
+
+// A simply supported 1 m x 0.8 m plate of the built I-core sandwich under a
+// 20 kPa pressure and a 30 kN wheel load at its centre, both current, with
+// local-load settings that pass (permanent deflection delta/h = 0.1, c_a 80
+// and c_b 50 mm, within twice the web pitch) and the plate analysis options
+// of the plate tests.
+class SandwichPlateTest : public MetalSandwichTest {
+protected:
+    static constexpr double a = 1.0, b = 0.8;
+
+    void SandwichPlate()
+    {
+        for (int var : {VRP_G_23, VRP_G_31})
+            SetItemDoubleVar(Gw, var, steel);
+        Built();
+        options = LocalLoadSettings(0, 0.08, 0.05, 0.1);
+        for (int var : {VRG_plate_k44, VRG_plate_k55})
+            SetItemDoubleVar(5.0 / 6.0, var, options);
+        SetItemDoubleVar(1.0, VRG_plate_k45, options);
+        SetItemIntVar(VRG_plate_lrsp, 0, options);
+        SetCurrentItem(CurrentCase);
+        plate = CreateStoreItem(IT_PLATE);
+        SetItemStringVar(VRT_Name, plate, "Deck");
+        SetItemStringVar(VRT_Lam, plate, "MS");
+        SetItemDoubleVar(a, VRT_a, plate);
+        SetItemDoubleVar(b, VRT_b, plate);
+        for (int var : {VRT_edge_up, VRT_edge_down, VRT_edge_left, VRT_edge_right})
+            SetItemIntVar(var, 1, plate);
+        SetCurrentItem(CurrentCase);
+        load = CreateStoreItem(IT_PLATELOAD);
+        SetItemStringVar(VRTL_Name, load, "Wheel");
+        for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+            SetItemDoubleVar(20e3, var, load);
+        SetItemDoubleTblVar(0, 30e3, VRTL_aP, load);
+        SetItemDoubleTblVar(0, 0.5, VRTL_axp, load);
+        SetItemDoubleTblVar(0, 0.5, VRTL_ayp, load);
+        SetItemIntVar(VRTL_Type, 1 | 8, load);
+        SetItemDoubleVar(DBL_MAX, VRG_MS_RF_pc, options);
+        SetCurrentItem(plate);
+        SetCurrentItem(load);
+        SetCurrentItem(laminate);
+        FesRunStatus = 0;
+        FesUserStopped = 0;
+    }
+
+    static Handle PlateResult()
+    {
+        for (Handle item = FirstChild(CurrentCase); item != nullptr; item = item->next)
+            if (item->type == IT_PFEARES)
+                return item;
+        return nullptr;
+    }
+
+    Handle options = nullptr, plate = nullptr, load = nullptr;
+};
+
+TEST_F(SandwichPlateTest, APlateRunOfASandwichPlateFillsItsGoverningModesAndWebCollapse)
+{
+    // The most stressed faces and webs lie at the centre, where the wheel load
+    // also rates web collapse.
+    SandwichPlate();
+    FesPlateMode = 1;
+    PlateAnalysisKind = 0;
+    const int ran = RunFesAnalysis();
+    FesPlateMode = 0;
+    ASSERT_EQ(ran, 1);
+    Handle result = PlateResult();
+    ASSERT_NE(result, nullptr);
+    const struct {
+        const char* mode;
+        int rf, x, y;
+    } rows[] = {{"yield", VRT_RF_crit_YLD, VRT_x_RF_crit_YLD, VRT_y_RF_crit_YLD},
+                {"face buckling", VRT_RF_crit_FS, VRT_x_RF_crit_FS, VRT_y_RF_crit_FS},
+                {"web buckling", VRT_RF_crit_WB, VRT_x_RF_crit_WB, VRT_y_RF_crit_WB}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        const double rf = GetItemDoubleVar(row.rf, result);
+        EXPECT_GT(rf, 0.0);
+        EXPECT_LT(rf, RF_CRIT);
+        EXPECT_NEAR(GetItemDoubleVar(row.x, result), a / 2, 0.1 * a);
+        EXPECT_NEAR(GetItemDoubleVar(row.y, result), b / 2, 0.1 * b);
+        // No mode rates the plate above the governing reserve factor.
+        EXPECT_GE(rf, GetItemDoubleVar(VRT_RF_crit, result) * (1 - 1e-9));
+    }
+    const double collapse = GetItemDoubleVar(VRG_MS_RF_pc, options);
+    EXPECT_GT(collapse, 0.0);
+    EXPECT_LT(collapse, RF_CRIT);
+}
+
+TEST_F(MetalSandwichTest, ABeamFailureAtAPointLoadStationRatesTheLocalLoadAndWebCollapse)
+{
+    // A simply supported 1 m sandwich strip, 0.2 m wide, with a 20 kN point
+    // load at mid-span: read at that station the face patch and the webs
+    // under it are rated; at another station neither is, whatever ran before.
+    Built();
+    Handle options = LocalLoadSettings(0, 0.05, 0.05, 0.1);
+    SetItemIntVar(VRG_beam_shear, 0, options);
+    SetCurrentItem(CurrentCase);
+    Handle section = CreateStoreItem(IT_CROSSEC);
+    SetItemStringVar(VRCS_Name, section, "Strip");
+    SetItemIntVar(VRCS_Type, CS_STRIP, section);
+    SetItemStringVar(VRCS_lm1, section, "MS");
+    SetItemDoubleVar(0.2, VRCS_ao, section);
+    SetCurrentItem(CurrentCase);
+    Handle beam = CreateStoreItem(IT_BEAM);
+    SetItemStringVar(VRB_Name, beam, "B");
+    SetItemDoubleVar(1.0, VRB_Length, beam);
+    SetItemIntVar(VRB_BCond, BS_SS, beam);
+    Handle part = CreateStoreItem(IT_BEAMLOAD);
+    SetItemIntVar(VRB_LdType, 15, part);
+    SetItemDoubleTblVar(0, 20e3, VRB_aP, part);
+    SetItemDoubleTblVar(0, 0.5, VRB_aa, part);
+
+    MetalSandwichFeSummary[MSFE_WEB_COLLAPSE].value = 0.5; // left by an earlier run
+    for (double station : {0.5, 0.25}) {
+        SCOPED_TRACE(station);
+        ResetMetalSandwichResults();
+        SetItemDoubleVar(station, VRG_ntc_n, options);
+        SetCurrentItem(section);
+        SetCurrentItem(beam);
+        EvaluateVar(VRB_RF);
+        const double patch = GetItemDoubleVar(VRG_MS_RFB_pl, options);
+        const double collapse = GetItemDoubleVar(VRG_MS_RFB_pc, options);
+        if (station == 0.5) {
+            EXPECT_GT(patch, 0.0);
+            EXPECT_LT(patch, RF_CRIT);
+            EXPECT_GT(collapse, 0.0);
+            EXPECT_LT(collapse, RF_CRIT);
+            EXPECT_NE(collapse, 0.5);
+        } else {
+            EXPECT_EQ(patch, DBL_MAX);
+            EXPECT_EQ(collapse, DBL_MAX);
+        }
+    }
+}
+
+TEST_F(SandwichPlateTest, ABatchPlateRunChecksTheStoredLocalLoadSettings)
+{
+    SandwichPlate();
+    const struct {
+        double deflection, ca;
+        const char* refusal; // null: the run goes on
+    } cases[] = {
+        {1.5, 0.08, "Allowed range: 0 < delta/h <= 1"},
+        {1.0, 0.6, "c_a/a < 0.5 and c_b/b < 0.5"},
+        {1.0, 0.2, "c_a <= 2p and c_b <= 2p"},
+        {DBL_MAX, 0.08, "Delta/h must be defined"},
+        {1.0, 0.08, nullptr},
+    };
+    MessageRecorder recorder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deflection);
+        RecordedMessages().clear();
+        SetItemDoubleVar(c.deflection, VRG_MS_deflection, options);
+        SetItemDoubleVar(c.ca, VRG_MS_c_a, options);
+        SetCurrentItem(plate);
+        SetCurrentItem(load);
+        SetAnalysisRunState(nullptr, 4, 0);
+        EvalPlateExtremes();
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(PlateResult(), nullptr);
+            ASSERT_EQ(RecordedMessages().size(), 1u);
+            EXPECT_NE(RecordedMessages()[0].find(c.refusal), std::string::npos) << RecordedMessages()[0];
+        } else {
+            EXPECT_TRUE(RecordedMessages().empty());
+            ASSERT_NE(PlateResult(), nullptr);
+            EXPECT_LT(GetItemDoubleVar(VRT_RF_crit, PlateResult()), RF_CRIT);
+        }
+    }
 }
 
 } // namespace
