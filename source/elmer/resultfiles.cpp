@@ -172,7 +172,7 @@ void ComputeElementDisplacements(const FeWorkModel& model)
 {
     const Array* corners[] = {model.elemN1, model.elemN2, model.elemN3, model.elemN4,
                               model.elemN5, model.elemN6, model.elemN7, model.elemN8};
-    const int nodeCount = model.nodeDx != nullptr ? model.nodeDx->count : 0;
+    const int nodeCount = model.nodeX != nullptr ? model.nodeX->count : 0;
     for (int i = 0, count = ElementCount(model); i < count; ++i) {
         const int type = GetIntArrayElem(model.elemType, i);
         const int slots = type == 1 ? 4 : (type == 11 || type == 12) ? 8 : 2;
@@ -263,11 +263,10 @@ void ReadElmerBeamForces(FeWorkModel& model)
         const char* cursor = line.c_str();
         char* end = nullptr;
         const long number = std::strtol(cursor, &end, 10);
+        const bool numbered = end != cursor;
         double values[18];
         int read18 = 0;
-        for (cursor = end; end != cursor || read18 == 0; cursor = end) {
-            if (read18 == 18)
-                break;
+        for (cursor = end; numbered && read18 < 18; cursor = end) {
             values[read18] = std::strtod(cursor, &end);
             if (end == cursor)
                 break;
