@@ -98,7 +98,8 @@ int WriteRecords(const char* name, const char* mode, const std::vector<double>& 
     if (!file)
         return ReportElmerFileFailure(ElmerFilePath(name));
     static_assert(sizeof(double) == 8, "the side files hold IEEE doubles");
-    std::fwrite(records.data(), sizeof(double), records.size(), file.get());
+    if (!records.empty())
+        std::fwrite(records.data(), sizeof(double), records.size(), file.get());
     return Finish(file, name);
 }
 
