@@ -6,6 +6,7 @@
 #include "elmer/elmer_internal.h"
 
 #include "feexchange/feexchange.h"
+#include "fes/fes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -432,6 +433,8 @@ int StoreElmerRunResults(FeWorkModel& model)
     }
     StoreFeModelNodes(model);
     StoreFeModelElements(model);
+    if ((model.analysisFlags & (0x80 | 0x100)) != 0)
+        EvaluateFeElementFailures(model);
     StoreFeModelNodeDisplacements(model);
     StoreFeModelElementResults(model);
     SetCurrentItem(model.feItem);

@@ -7,6 +7,8 @@
 #include "workmodel_support.h"
 
 #include "beam/beam_fixture.h"
+#include "fes/fes.h"
+#include "support/failuresetup.h"
 
 #include <cfloat>
 #include <cmath>
@@ -303,6 +305,53 @@ TEST_F(CylinderFilesTest, AnAxialLoadThroughTheSolverBalancesAcrossEveryRing)
     EXPECT_LT(GetItemIntVar(item, VRIM_U_x_max_E), nAround * nAlong);
     EXPECT_GE(GetItemIntVar(item, VRIM_U_x_max_E), nAround * (nAlong - 1));
     EXPECT_NEAR(GetItemDoubleVar(VRIM_N_x_max, item), P / (nAround * width), 1e-6 * P);
+}
+
+} // namespace
+
+namespace {
+
+// The same cylinder for failure: each shell's reserve factor is the plain
+// first-ply failure of its laminate under the resultants stored for it.
+TEST_F(CylinderFilesTest, ElementReserveFactorsAreThePlainFirstPlyFailureOfTheStoredResultants)
+{
+    const Handle carbon = FindItemByName("cfrp", VRP_Name, IT_PLY);
+    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+    MakeUnidirectionalPly(carbon);
+    AddCarbonStrengthSets(carbon);
+    FeAnalysisFlags = 0x101;
+    const int nAround = 8, nAlong = 2;
+    const double P = -4.0e4;
+    FeWorkModel m;
+    Build(m, nAround, nAlong, 63, 0, false);
+    for (int k = 0; k < nAround; ++k)
+        SetDoubleArrayElem(nAlong * nAround + k, Table(m.shellNodeFx, SK_DBL_TBL), P / nAround);
+    ASSERT_EQ(WriteElmerModelInput(m), 1);
+    ASSERT_EQ(RunElmerSolver(), 1) << ElmerRunFailureText.value_or("");
+    ASSERT_EQ(StoreElmerRunResults(m), 1);
+    const Handle item = m.feItem;
+    EXPECT_EQ(GetItemIntVar(item, VRIM_FPFresults), 1);
+    const int vars[8] = {VRIM_f1, VRIM_f2, VRIM_f3, VRIM_m1, VRIM_m2, VRIM_m3, VRIM_q1, VRIM_q2};
+    double smallest = DBL_MAX;
+    for (int i = 0; i < nAround * nAlong; ++i) {
+        double resultants[8];
+        for (int k = 0; k < 8; ++k)
+            resultants[k] = GetItemDoubleTblVar(vars[k], item, i);
+        const Handle laminate = GetHandleArrayElem(m.laminates, GetIntArrayElem(m.elemLaminate, i));
+        const Handle loading = CreateVirtualLoading(resultants);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        ASSERT_EQ(LamCalcFailureAtLoad(0.0), 1);
+        const double rf = GetItemDoubleVar(VRL_RF, GetCurrentItem(IT_LAMRESRF));
+        EXPECT_NEAR(GetItemDoubleTblVar(VRIM_RF, item, i), rf, 1e-9 * rf) << "element " << i;
+        smallest = std::min(smallest, rf);
+        SetCurrentItem(laminate);
+        LamDeleteResults();
+        DeleteStoreItem(loading);
+    }
+    EXPECT_LT(smallest, 1e3) << "the load is large enough to matter";
+    EXPECT_NEAR(GetItemDoubleVar(VRIM_RF_min, item), smallest, 1e-9 * smallest);
+    EXPECT_EQ(FindItemByName("PFEA_VIRT", VRD_Name, IT_LOADING), nullptr) << "no temporary loading is left";
 }
 
 } // namespace
