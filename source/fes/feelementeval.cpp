@@ -65,7 +65,8 @@ void EvaluateShellElement(const FeWorkModel& model, int i, bool failure)
     CreateElementResultItem(model, i);
     const Handle laminate = ElementObject(model, i, IT_LAMINATE);
     if (laminate == nullptr) {
-        ClearElementFailure(model, i);
+        if (failure)
+            ClearElementFailure(model, i);
         ClearElementStrains(model, i);
         return;
     }

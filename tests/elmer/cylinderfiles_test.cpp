@@ -355,3 +355,59 @@ TEST_F(CylinderFilesTest, ElementReserveFactorsAreThePlainFirstPlyFailureOfTheSt
 }
 
 } // namespace
+
+namespace {
+
+// Element evaluation without a solver run: resultants set by hand.
+TEST_F(CylinderFilesTest, ElementEvaluationByFlagsAndElementsWithoutLaminate)
+{
+    const Handle carbon = FindItemByName("cfrp", VRP_Name, IT_PLY);
+    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+    MakeUnidirectionalPly(carbon);
+    AddCarbonStrengthSets(carbon);
+    const double Nx = 1.0e5;
+    // (A^-1)_11 Nx of the cross-ply A [0/90/90/0] from the ply constants.
+    std::array<double, 9> A{};
+    for (double angle : {0.0, 90.0, 90.0, 0.0}) {
+        const std::array<double, 9> Q = QbarAt(CarbonEpoxy, angle);
+        for (int k = 0; k < 9; ++k)
+            A[k] += Q[k] * CarbonEpoxy.t;
+    }
+    const double epsX = Nx * A[4] / (A[0] * A[4] - A[1] * A[3]);
+
+    const struct {
+        const char* name;
+        int flags;
+        bool strains, rf;
+    } cases[] = {
+        {"load response", 0x80, true, false},
+        {"failure", 0x100, true, true},
+        {"neither", 0x0, false, false},
+    };
+    for (const auto& c : cases) {
+        FeWorkModel m;
+        Build(m, 4, 1, 0, 0, false);
+        m.analysisFlags = c.flags;
+        SetIntArrayElem(3, m.elemLaminate, 7); // no such laminate
+        for (int i = 0; i < 4; ++i)
+            SetDoubleArrayElem(i, Table(m.elemF1, SK_DBL_TBL), Nx);
+        CreateElmerPostImportItem(m);
+        EvaluateFeElementFailures(m);
+        const Handle item = m.feItem;
+        if (c.strains)
+            EXPECT_NEAR(GetItemDoubleTblVar(VRIM_eps_xm, item, 0), epsX, 1e-9 * epsX) << c.name;
+        else
+            EXPECT_EQ(GetItemDoubleTblVar(VRIM_eps_xm, item, 0), DBL_MAX) << c.name;
+        if (c.rf)
+            EXPECT_LT(GetItemDoubleTblVar(VRIM_RF, item, 0), 1e3) << c.name;
+        else if (c.flags != 0)
+            EXPECT_EQ(GetItemTblCount(VRIM_RF, item), 0) << c.name << ": no reserve factor is written";
+        EXPECT_EQ(GetItemDoubleTblVar(VRIM_eps_xm, item, 3), DBL_MAX) << c.name << ": the element without laminate";
+        if (c.flags != 0x80)
+            EXPECT_EQ(GetItemDoubleTblVar(VRIM_RF, item, 3), DBL_MAX) << c.name;
+        EXPECT_EQ(FindItemByName("PFEA_VIRT", VRD_Name, IT_LOADING), nullptr) << c.name;
+        DeleteStoreItem(item);
+    }
+}
+
+} // namespace
