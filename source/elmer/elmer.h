@@ -178,7 +178,8 @@ int PrepareOpenCellRunDirectory();
 void WriteElmerStartInfo();
 
 // Opens the named Elmer file of the current run directory with the fopen
-// `mode`: the mesh and side files, Shell.result, Shell.ep and the three
+// `mode`: the mesh and side files (kvplies.txt among them), Shell.result,
+// Shell.ep and the three
 // templates "template/linear.sif", "template/natfreq.sif",
 // "template/linstab.sif" in the folder mesh; korvan.sif,
 // ELMERSOLVER_STARTINFO, nfreq.txt, stabres.txt and bforce.txt in the
