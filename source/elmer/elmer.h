@@ -480,3 +480,16 @@ Array* FindNodesByPredicate(const FeWorkModel& model, bool (*predicate)(const do
 // The deviation from a right angle (degrees) of the first element's corner at
 // N1 between its edges to N2 and N4; 0 for a corner without area.
 double ComputeFirstElementCornerSkew(const FeWorkModel& model);
+
+// The node numbers of element row `row` of an FE import's element item
+// (IT_ELEMENT): the row-th run of VRGE_dvNodeIndex, whose runs each end with
+// -1; empty when the item holds no such row or the run is empty.
+std::vector<int> GetElementNodeList(Handle elementItem, int row);
+
+// The result row of the nodal value (VRIM_I -1) of the element at the node in
+// the FE import item: the element's row through the element item's number
+// map (VRGE_dvIndexNum, whose first entry is the first number, and
+// VRGE_dvIndexInd), then its run of result rows in VRGE_dvResIndex. A
+// negative map entry is returned as it is; -1 without element item, for a
+// number outside the map or when no row matches.
+int GetFeElementResultIndex(Handle feImport, int elementNumber, int nodeNumber);

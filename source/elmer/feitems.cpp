@@ -5,6 +5,7 @@
 #include "elmer/elmer.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -153,4 +154,65 @@ double ComputeFirstElementCornerSkew(const FeWorkModel& model)
         return 0.0;
     const double theta = std::acos(std::fmax(-1.0, std::fmin(1.0, dot / lengths))) * 57.29577951308232;
     return theta - 90.0;
+}
+
+namespace {
+
+// The run of `row` in an int table of runs each ended by -1; empty when the
+// table holds fewer runs or the run is empty.
+std::vector<int> RunOf(Handle item, int var, int row)
+{
+    std::vector<int> run;
+    if (item == nullptr || row < 0)
+        return run;
+    int current = 0;
+    for (int k = 0, count = GetItemTblCount(var, item); k < count; ++k) {
+        const int value = GetItemIntTblVar(var, item, k);
+        if (value < 0) {
+            if (current == row)
+                return run;
+            ++current;
+            continue;
+        }
+        if (current == row)
+            run.push_back(value);
+    }
+    return current == row ? run : std::vector<int>();
+}
+
+Handle FirstElementChild(Handle feImport)
+{
+    for (Handle child = feImport != nullptr ? FirstChild(feImport) : nullptr; child != nullptr; child = child->next)
+        if (child->type == IT_ELEMENT)
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<int> GetElementNodeList(Handle elementItem, int row)
+{
+    return RunOf(elementItem, VRGE_dvNodeIndex, row);
+}
+
+int GetFeElementResultIndex(Handle feImport, int elementNumber, int nodeNumber)
+{
+    const Handle elements = FirstElementChild(feImport);
+    if (elements == nullptr || GetItemTblCount(VRGE_dvIndexNum, elements) == 0)
+        return -1;
+    const int slot = elementNumber - GetItemIntTblVar(VRGE_dvIndexNum, elements, 0);
+    if (slot < 0 || slot >= GetItemTblCount(VRGE_dvIndexNum, elements))
+        return -1;
+    const int number = GetItemIntTblVar(VRGE_dvIndexNum, elements, slot);
+    if (number < 0)
+        return number;
+    const int row = slot < GetItemTblCount(VRGE_dvIndexInd, elements) ? GetItemIntTblVar(VRGE_dvIndexInd, elements, slot)
+                                                                       : -1;
+    if (row < 0)
+        return row;
+    for (int r : RunOf(elements, VRGE_dvResIndex, row))
+        if (GetItemIntTblVar(VRIM_E, feImport, r) == elementNumber && GetItemIntTblVar(VRIM_N, feImport, r) == nodeNumber &&
+            GetItemIntTblVar(VRIM_I, feImport, r) == -1)
+            return r;
+    return -1;
 }

@@ -290,3 +290,37 @@ TEST_F(ElmerResultTest, NodeSearchAndFirstElementSkew)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ElmerResultTest, ElementNodeListsAndResultRowsOfAnFeImport)
+{
+    const Handle item = CreateStoreItem(IT_FEIMPORT);
+    const Handle elements = CreateStoreItem(IT_ELEMENT);
+    ASSERT_NE(elements, nullptr);
+    const int E[] = {10, 10, 12, 12}, N[] = {1, 2, 3, 1}, I[] = {-1, -1, -1, 0};
+    for (int r = 0; r < 4; ++r) {
+        SetItemIntTblVar(VRIM_E, r, item, E[r]);
+        SetItemIntTblVar(VRIM_N, r, item, N[r]);
+        SetItemIntTblVar(VRIM_I, r, item, I[r]);
+    }
+    auto fill = [elements](int var, std::initializer_list<int> values) {
+        int k = 0;
+        for (int value : values)
+            SetItemIntTblVar(var, k++, elements, value);
+    };
+    fill(VRGE_dvIndexNum, {10, -1, 12});
+    fill(VRGE_dvIndexInd, {0, 0, 1});
+    fill(VRGE_dvResIndex, {0, 1, -1, 2, 3, -1});
+    fill(VRGE_dvNodeIndex, {1, 2, -1, 3, 1, -1});
+    const struct {
+        int element, node, row;
+    } cases[] = {{10, 2, 1}, {10, 1, 0}, {12, 3, 2}, {12, 1, -1}, {11, 1, -1}, {9, 1, -1}, {13, 1, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetFeElementResultIndex(item, c.element, c.node), c.row) << c.element << "/" << c.node;
+    EXPECT_EQ(GetElementNodeList(elements, 1), (std::vector<int>{3, 1}));
+    EXPECT_TRUE(GetElementNodeList(elements, 2).empty());
+    EXPECT_EQ(GetFeElementResultIndex(CreateStoreItem(IT_FEIMPORT), 10, 1), -1) << "no element item";
+}
+
+} // namespace
