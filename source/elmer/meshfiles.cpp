@@ -250,7 +250,18 @@ int WriteBeamSectionFiles(const FeWorkModel& model)
     for (size_t k = 0; k < sections.size(); ++k) {
         if (sections[k] == nullptr)
             continue;
-        LoadStiffenerBeamSection(origin, unit, sections[k], &stiffness[144 * k]);
+        double* values = &stiffness[144 * k];
+        LoadStiffenerBeamSection(origin, unit, sections[k], values);
+        // A section whose properties could not be computed would reach the
+        // solver as undefined or zero stiffness.
+        for (int slot : {0, 1, 2, 3, 6})
+            if (!(values[slot] > 0.0 && values[slot] < 0.98 * DBL_MAX)) {
+                const char* name = GetItemStringVar(VRCS_Name, sections[k]);
+                ReportRunFailure((std::string("The stiffener cross-section \"") + (name != nullptr ? name : "") +
+                                  "\" has no beam properties: check its dimensions and wall laminates.")
+                                     .c_str());
+                return 0;
+            }
         ComputeStiffenerBeamMass(origin, unit, sections[k], &mass[144 * k]);
     }
     return WriteRecords("boundbmk.bin", "ab", stiffness) && WriteRecords("beammass.bin", "wb", mass);

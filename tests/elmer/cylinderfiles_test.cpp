@@ -37,7 +37,7 @@ protected:
         Skin("B", {45, -45, 0, 0, -45, 45});
         Wall("W", 4);
         SetCurrentItem(caseItem);
-        Section(CS_CIRCULAR, "W", nullptr, {{VRCS_ao, 0.03}}, "Stringer");
+        Section(CS_STIFF_T, "W", "W", {{VRCS_ai, 0.04}, {VRCS_bi, 0.05}}, "Stringer");
         SetCurrentItem(caseItem);
         shell = CreateStoreItem(IT_CYLSHELL);
         SetItemStrTblVar(VRSH_Laminate, shell, 0, "A");
@@ -169,6 +169,16 @@ TEST_F(CylinderFilesTest, TheGoldenRunDirectoryIsWrittenByteForByte)
     const double r = 2 * kRadius * 0.02, L = kRadius;
     EXPECT_DOUBLE_EQ(stiffness[144 + 12 * 1 + 1], 12 * 1e16 * (PI / 4) * std::pow(r, 4) / (L * L * L));
     EXPECT_EQ(stiffness[0], 0.0) << "the near end's beams slide radially (mask without bit 6)";
+    // The stringer: a T of 1 mm aluminium, web 40 mm and foot 50 mm wide.
+    const double A = (0.04 + 0.05) * 0.001;
+    EXPECT_NEAR(stiffness[288 + 0], A, 1e-12);
+    EXPECT_NEAR(stiffness[288 + 3], Ealu * A, 1e-6 * Ealu * A);
+    EXPECT_NEAR(stiffness[288 + 12], RhoAlu * A, 1e-9);
+    EXPECT_EQ(stiffness[288 + 11], 1.0) << "a unit length";
+    const std::vector<double> mass = AsDoubles(RunFile("beammass.bin"));
+    ASSERT_EQ(mass.size(), 144u);
+    EXPECT_NEAR(mass[0], 140 * RhoAlu * A / 420, 1e-12);
+    EXPECT_NEAR(mass[6], 70 * RhoAlu * A / 420, 1e-12);
     const std::vector<double> loads = AsDoubles(RunFile("kvpointld.bin"));
     ASSERT_EQ(loads.size(), 14u * 10);
     EXPECT_EQ(loads[10 * 5 + 4], 125.0);
@@ -407,6 +417,39 @@ TEST_F(CylinderFilesTest, ElementEvaluationByFlagsAndElementsWithoutLaminate)
             EXPECT_EQ(GetItemDoubleTblVar(VRIM_RF, item, 3), DBL_MAX) << c.name;
         EXPECT_EQ(FindItemByName("PFEA_VIRT", VRD_Name, IT_LOADING), nullptr) << c.name;
         DeleteStoreItem(item);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With a stringer of beam elements the rings' shells and the stringer share
+// the load: shell resultants times their width plus the beam's axial force
+// give P at every cut, the stringer in tension.
+TEST_F(CylinderFilesTest, AStringerThroughTheSolverSharesTheAxialLoad)
+{
+    const int nAround = 12, nAlong = 4;
+    const double P = 6000.0;
+    FeWorkModel m;
+    Build(m, nAround, nAlong, 63, 0, true);
+    for (int k = 0; k < nAround; ++k)
+        SetDoubleArrayElem(nAlong * nAround + k, Table(m.shellNodeFx, SK_DBL_TBL), P / nAround);
+    ASSERT_EQ(WriteElmerModelInput(m), 1);
+    ASSERT_EQ(RunElmerSolver(), 1) << ElmerRunFailureText.value_or("");
+    ASSERT_EQ(StoreElmerRunResults(m), 1);
+    const Handle item = m.feItem;
+    const double width = 2 * kRadius * std::sin(PI / nAround);
+    const int firstBeam = nAround * nAlong + nAround; // after the shells and the near end's beams
+    for (int j = 0; j < nAlong; ++j) {
+        double shells = 0.0;
+        for (int k = 0; k < nAround; ++k)
+            shells += GetItemDoubleTblVar(VRIM_f1, item, j * nAround + k) * width;
+        const double beam = GetItemDoubleTblVar(VRIM_f1, item, firstBeam + j);
+        EXPECT_EQ(GetItemIntTblVar(VRIM_E_type, item, firstBeam + j), 2);
+        EXPECT_NEAR(shells + beam, P, 1e-6 * P) << "ring " << j;
+        EXPECT_GT(beam, 0.0) << "ring " << j;
+        EXPECT_LT(beam, P / 2) << "ring " << j;
     }
 }
 
