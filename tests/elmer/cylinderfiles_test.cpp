@@ -454,3 +454,17 @@ TEST_F(CylinderFilesTest, AStringerThroughTheSolverSharesTheAxialLoad)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CylinderFilesTest, AFileThatCannotBeCreatedStopsTheWritersWithItsName)
+{
+    FeWorkModel m;
+    Build(m, 4, 1, 63, 63, false);
+    std::filesystem::remove_all(std::filesystem::path(ElmerFilePath("mesh.nodes")).parent_path());
+    EXPECT_EQ(WriteElmerModelInput(m), 0);
+    std::lock_guard<std::mutex> lock(ElmerProgressMutex);
+    EXPECT_NE(ElmerRunFailureText.value_or("").find("mesh/mesh.nodes"), std::string::npos);
+}
+
+} // namespace

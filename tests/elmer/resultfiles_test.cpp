@@ -324,3 +324,46 @@ TEST_F(ElmerResultTest, ElementNodeListsAndResultRowsOfAnFeImport)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ElmerResultTest, TemplateKindsFollowTheAnalysisFlagsAndTemplatesAreCopiedWhole)
+{
+    const Handle options = GetCurrentItem(IT_GENERAL);
+    const struct {
+        int flags, substeps, kind;
+        const char* file;
+    } cases[] = {
+        {0x81, 0, 1, "linear.sif"},      {0x101, 0, 1, "linear.sif"},       {0x2, 0, 2, "natfreq.sif"},
+        {0x84, 0, 3, "linstab.sif"},     {0x10, 0, 4, "nonlinstab.sif"},    {0x88, 0, 5, "nonlinear_1.sif"},
+        {0x108, 3, 8, "nonlinear_10.sif"}, {0x88, 4, 9, "nonlinear_20.sif"}, {0x88, 5, 1, "linear.sif"},
+        {0x1004 | 0x8, 1, 6, "nonlinear_3.sif"}, {0x14, 0, 4, "nonlinstab.sif"},
+    };
+    for (const auto& c : cases) {
+        SetItemIntVar(VRG_NL_substeps, c.substeps, options);
+        EXPECT_EQ(SifTemplateKind(c.flags), c.kind) << std::hex << c.flags << " " << c.substeps;
+        const std::string path = GetSifTemplatePath(c.kind);
+        EXPECT_EQ(path.substr(path.size() - std::string(c.file).size()), c.file);
+        EXPECT_EQ(path.rfind(AppGetResource("ElmerData", 0).value_or("") + "/mesh/template/", 0), 0u);
+    }
+    EXPECT_EQ(GetSifTemplatePath(0), "");
+    EXPECT_EQ(GetSifTemplatePath(10), "");
+
+    std::string text;
+    for (int line = 0; line < 300; ++line)
+        text += "line " + std::to_string(line) + "\n";
+    const std::string source = ElmerFilePath("korvan.sif") + ".in";
+    WriteFile(source, text);
+    for (const std::string& content : {text, text.substr(0, 1024), std::string()}) {
+        WriteFile(source, content);
+        std::FILE* out = std::fopen(ElmerFilePath("korvan.sif").c_str(), "w");
+        EXPECT_EQ(AppendFileContents(source, out), 1);
+        std::fclose(out);
+        EXPECT_EQ(ReadFile(ElmerFilePath("korvan.sif")), content) << content.size() << " bytes";
+    }
+    std::FILE* out = std::fopen(ElmerFilePath("korvan.sif").c_str(), "w");
+    EXPECT_EQ(AppendFileContents(source + ".missing", out), 0);
+    std::fclose(out);
+}
+
+} // namespace
