@@ -334,24 +334,28 @@ std::vector<double> ReadBucklingLoadFactors()
     return factors;
 }
 
-void StoreNaturalFrequencies()
+namespace {
+
+// The values into the rows of the current FE import item's table `var`.
+void StoreModeValues(int var, const std::vector<double>& values)
 {
     const Handle item = GetCurrentItem(IT_FEIMPORT);
-    if (item == nullptr)
-        return;
-    const std::vector<double> values = ReadNaturalFrequencies();
-    for (size_t i = 0; i < values.size(); ++i)
-        SetItemDoubleTblVar(static_cast<int>(i), values[i], VRIM_mode_f, item);
+    for (size_t i = 0; item != nullptr && i < values.size(); ++i)
+        SetItemDoubleTblVar(static_cast<int>(i), values[i], var, item);
+}
+
+} // namespace
+
+void StoreNaturalFrequencies()
+{
+    if (GetCurrentItem(IT_FEIMPORT) != nullptr)
+        StoreModeValues(VRIM_mode_f, ReadNaturalFrequencies());
 }
 
 void StoreBucklingLoadFactors()
 {
-    const Handle item = GetCurrentItem(IT_FEIMPORT);
-    if (item == nullptr)
-        return;
-    const std::vector<double> values = ReadBucklingLoadFactors();
-    for (size_t i = 0; i < values.size(); ++i)
-        SetItemDoubleTblVar(static_cast<int>(i), values[i], VRIM_mode_RF, item);
+    if (GetCurrentItem(IT_FEIMPORT) != nullptr)
+        StoreModeValues(VRIM_mode_RF, ReadBucklingLoadFactors());
 }
 
 void ComputeFeResultExtremes()

@@ -123,6 +123,18 @@ protected:
 
     std::string RunFile(const char* name) const { return ReadFile(ElmerFilePath(name)); }
 
+    // The cylinder clamped at its near end and pulled by P at its far ring,
+    // written, solved by the Korvan solver and read back.
+    void PullThroughSolver(FeWorkModel& m, int nAround, int nAlong, double P, bool stringer)
+    {
+        Build(m, nAround, nAlong, 63, 0, stringer);
+        for (int k = 0; k < nAround; ++k)
+            SetDoubleArrayElem(nAlong * nAround + k, Table(m.shellNodeFx, SK_DBL_TBL), P / nAround);
+        ASSERT_EQ(WriteElmerModelInput(m), 1);
+        ASSERT_EQ(RunElmerSolver(), 1) << ElmerRunFailureText.value_or("");
+        ASSERT_EQ(StoreElmerRunResults(m), 1);
+    }
+
     Handle shell = nullptr, bc = nullptr;
 };
 
@@ -294,12 +306,9 @@ TEST_F(CylinderFilesTest, AnAxialLoadThroughTheSolverBalancesAcrossEveryRing)
     const int nAround = 12, nAlong = 4;
     const double P = 6000.0;
     FeWorkModel m;
-    Build(m, nAround, nAlong, 63, 0, false);
-    for (int k = 0; k < nAround; ++k)
-        SetDoubleArrayElem(nAlong * nAround + k, Table(m.shellNodeFx, SK_DBL_TBL), P / nAround);
-    ASSERT_EQ(WriteElmerModelInput(m), 1);
-    ASSERT_EQ(RunElmerSolver(), 1) << ElmerRunFailureText.value_or("");
-    ASSERT_EQ(StoreElmerRunResults(m), 1);
+    PullThroughSolver(m, nAround, nAlong, P, false);
+    if (HasFatalFailure())
+        return;
     const Handle item = FindItemByName("ELMER_POST", VRIM_Name, IT_FEIMPORT);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item, GetCurrentItem(IT_FEIMPORT));
@@ -333,12 +342,9 @@ TEST_F(CylinderFilesTest, ElementReserveFactorsAreThePlainFirstPlyFailureOfTheSt
     const int nAround = 8, nAlong = 2;
     const double P = -4.0e4;
     FeWorkModel m;
-    Build(m, nAround, nAlong, 63, 0, false);
-    for (int k = 0; k < nAround; ++k)
-        SetDoubleArrayElem(nAlong * nAround + k, Table(m.shellNodeFx, SK_DBL_TBL), P / nAround);
-    ASSERT_EQ(WriteElmerModelInput(m), 1);
-    ASSERT_EQ(RunElmerSolver(), 1) << ElmerRunFailureText.value_or("");
-    ASSERT_EQ(StoreElmerRunResults(m), 1);
+    PullThroughSolver(m, nAround, nAlong, P, false);
+    if (HasFatalFailure())
+        return;
     const Handle item = m.feItem;
     EXPECT_EQ(GetItemIntVar(item, VRIM_FPFresults), 1);
     const int vars[8] = {VRIM_f1, VRIM_f2, VRIM_f3, VRIM_m1, VRIM_m2, VRIM_m3, VRIM_q1, VRIM_q2};
@@ -432,12 +438,9 @@ TEST_F(CylinderFilesTest, AStringerThroughTheSolverSharesTheAxialLoad)
     const int nAround = 12, nAlong = 4;
     const double P = 6000.0;
     FeWorkModel m;
-    Build(m, nAround, nAlong, 63, 0, true);
-    for (int k = 0; k < nAround; ++k)
-        SetDoubleArrayElem(nAlong * nAround + k, Table(m.shellNodeFx, SK_DBL_TBL), P / nAround);
-    ASSERT_EQ(WriteElmerModelInput(m), 1);
-    ASSERT_EQ(RunElmerSolver(), 1) << ElmerRunFailureText.value_or("");
-    ASSERT_EQ(StoreElmerRunResults(m), 1);
+    PullThroughSolver(m, nAround, nAlong, P, true);
+    if (HasFatalFailure())
+        return;
     const Handle item = m.feItem;
     const double width = 2 * kRadius * std::sin(PI / nAround);
     const int firstBeam = nAround * nAlong + nAround; // after the shells and the near end's beams
