@@ -471,3 +471,47 @@ TEST_F(CylinderFilesTest, AFileThatCannotBeCreatedStopsTheWritersWithItsName)
 }
 
 } // namespace
+
+namespace {
+
+// A stringer beam element under an axial force N: its isotropic walls carry
+// the stress N / A, so with equal strengths in every direction the reserve
+// factor is strength x A / N.
+// A cross-section without shear stiffness has a singular section matrix and
+// leaves the element undefined, as does a beam whose table entry is no
+// cross-section.
+TEST_F(CylinderFilesTest, BeamElementsAreEvaluatedThroughTheirCrossSection)
+{
+    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+    MakeUnidirectionalPly(ply);
+    const double strength = 300e6;
+    AddStrengthSets(ply, {{VRS_s1t, strength}, {VRS_s1c, strength}, {VRS_s2t, strength}, {VRS_s2c, strength},
+                          {VRS_s6, strength}, {VRS_s5, strength}, {VRS_s4, strength}});
+    const Handle stringer = FindItemByName("Stringer", VRCS_Name, IT_CROSSEC);
+    FeWorkModel m;
+    Build(m, 4, 1, 63, 63, true);
+    m.analysisFlags = 0x100;
+    const int beam = m.elemType->count - 1;
+    SetIntArrayElem(beam, m.elemLaminate, 2);
+    SetHandleArrayElem(2, m.laminates, stringer);
+    const double N = 1000.0, A = (0.04 + 0.05) * 0.001;
+    SetDoubleArrayElem(beam, Table(m.elemF1, SK_DBL_TBL), N);
+    CreateElmerPostImportItem(m);
+    EvaluateFeElementFailures(m);
+    const double rf = GetItemDoubleTblVar(VRIM_RF, m.feItem, beam);
+    EXPECT_NEAR(rf, strength * A / N, 1e-6 * rf);
+
+    SetHandleArrayElem(2, m.laminates, FindItemByName("A", VRL_Name, IT_LAMINATE));
+    EvaluateFeElementFailures(m);
+    EXPECT_EQ(GetItemDoubleTblVar(VRIM_RF, m.feItem, beam), DBL_MAX) << "no cross-section";
+
+    double C[4][4];
+    SetCurrentItem(stringer);
+    ComputeCrossSectionProperties();
+    EXPECT_EQ(SectionCompliance(C), 1);
+    EXPECT_NEAR(C[0][0] * Ealu * A, 1.0, 1e-6);
+    SetItemDoubleVar(0.0, VRCS_GzA, stringer);
+    EXPECT_EQ(SectionCompliance(C), 0) << "no shear stiffness: singular";
+}
+
+} // namespace
