@@ -515,3 +515,43 @@ TEST_F(CylinderFilesTest, BeamElementsAreEvaluatedThroughTheirCrossSection)
 }
 
 } // namespace
+
+namespace {
+
+// Natural frequencies and buckling load factors of the clamped cylinder
+// through the Korvan solver: rising positive frequencies, and buckling
+// factors that scale inversely with the load.
+TEST_F(CylinderFilesTest, EigenvalueRunsThroughTheSolverStoreTheirModes)
+{
+    FeAnalysisFlags = 0x2;
+    FeWorkModel free;
+    Build(free, 8, 2, 63, 0, false);
+    ASSERT_EQ(WriteElmerModelInput(free), 1);
+    ASSERT_EQ(RunElmerSolver(), 1) << ElmerRunFailureText.value_or("");
+    ASSERT_EQ(StoreElmerRunResults(free), 1);
+    const int modes = GetItemTblCount(VRIM_mode_f, free.feItem);
+    ASSERT_GE(modes, 2);
+    for (int k = 1; k < modes; ++k)
+        EXPECT_GE(GetItemDoubleTblVar(VRIM_mode_f, free.feItem, k), GetItemDoubleTblVar(VRIM_mode_f, free.feItem, k - 1));
+    EXPECT_GT(GetItemDoubleTblVar(VRIM_mode_f, free.feItem, 0), 0.0);
+    EXPECT_EQ(GetItemTblCount(VRIM_N_dx, free.feItem) % 26, 0) << "whole mode shapes of the 26 nodes";
+
+    SetItemDoubleVar(1.0, VRG_FoSv, options);
+    SetItemDoubleVar(1.0, VRG_SF_g, options);
+    double factors[2];
+    const double loads[2] = {-1.0e4, -2.0e4};
+    for (int run = 0; run < 2; ++run) {
+        FeAnalysisFlags = 0x84;
+        ASSERT_EQ(PrepareElmerRunDirectory(), 1);
+        FeWorkModel m;
+        PullThroughSolver(m, 8, 2, loads[run], false);
+        if (HasFatalFailure())
+            return;
+        ASSERT_GE(GetItemTblCount(VRIM_mode_RF, m.feItem), 1);
+        factors[run] = GetItemDoubleTblVar(VRIM_mode_RF, m.feItem, 0);
+        EXPECT_GT(factors[run], 0.0);
+    }
+    EXPECT_NEAR(factors[0], 2 * factors[1], 1e-6 * factors[0]);
+}
+
+} // namespace
