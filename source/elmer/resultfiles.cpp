@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,14 @@ bool IsBlank(const std::string& line)
     return line.find_first_not_of(" \t") == std::string::npos;
 }
 
-Array* NewDoubles(int capacity)
+// Replaces each table by a new empty double table for `capacity` values (64
+// when 0).
+void RenewDoubleTables(std::initializer_list<Array**> tables, int capacity)
 {
-    return CreateArray(capacity > 0 ? capacity : 64, SK_DBL_TBL);
+    for (Array** table : tables) {
+        DeleteArray(table);
+        *table = CreateArray(capacity > 0 ? capacity : 64, SK_DBL_TBL);
+    }
 }
 
 int ElementCount(const FeWorkModel& model)
@@ -114,11 +120,8 @@ void CopyFailureTexts(Handle item, int row)
 void ReadElmerShellResult(FeWorkModel& model)
 {
     const int nodeCount = model.nodeX != nullptr ? model.nodeX->count : 0;
-    Array** tables[] = {&model.nodeDx, &model.nodeDy, &model.nodeDz};
-    for (Array** table : tables) {
-        DeleteArray(table);
-        *table = NewDoubles(nodeCount);
-    }
+    RenewDoubleTables({&model.nodeDx, &model.nodeDy, &model.nodeDz}, nodeCount);
+    Array* const tables[] = {model.nodeDx, model.nodeDy, model.nodeDz};
     std::ifstream in(ElmerFilePath("Shell.result"), std::ios::binary);
     if (!in) {
         model.resultReadFailed = 1;
@@ -149,7 +152,7 @@ void ReadElmerShellResult(FeWorkModel& model)
             values = skip <= 0;
             skip = skip > 0 ? skip : 0;
         } else if (values) {
-            Array* table = *tables[component - 1];
+            Array* table = tables[component - 1];
             SetDoubleArrayElem(table->count, table, std::strtod(line.c_str(), nullptr));
         }
     }
@@ -197,12 +200,11 @@ void ComputeElementDisplacements(const FeWorkModel& model)
 
 void ReadElmerElementForces(FeWorkModel& model)
 {
-    Array** tables[] = {&model.elemF1, &model.elemF2, &model.elemF3, &model.elemM1,
-                        &model.elemM2, &model.elemM3, &model.elemQ1, &model.elemQ2};
-    for (Array** table : tables) {
-        DeleteArray(table);
-        *table = NewDoubles(model.shellElementCount);
-    }
+    RenewDoubleTables({&model.elemF1, &model.elemF2, &model.elemF3, &model.elemM1, &model.elemM2, &model.elemM3,
+                       &model.elemQ1, &model.elemQ2},
+                      model.shellElementCount);
+    Array* const tables[] = {model.elemF1, model.elemF2, model.elemF3, model.elemM1,
+                             model.elemM2, model.elemM3, model.elemQ1, model.elemQ2};
     std::ifstream in(ElmerFilePath("elmforce.txt"), std::ios::binary);
     if (!in) {
         model.resultReadFailed = 1;
@@ -225,7 +227,7 @@ void ReadElmerElementForces(FeWorkModel& model)
             return;
         }
         for (int k = 0; k < 8; ++k)
-            SetDoubleArrayElem(index, *tables[k], s[k]);
+            SetDoubleArrayElem(index, tables[k], s[k]);
     }
 }
 
