@@ -336,6 +336,7 @@ TEST_F(CylinderFilesTest, ElementReserveFactorsAreThePlainFirstPlyFailureOfTheSt
 {
     const Handle carbon = FindItemByName("cfrp", VRP_Name, IT_PLY);
     SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+    SetItemDoubleVar(1.25, VRG_FoSv, options);
     MakeUnidirectionalPly(carbon);
     AddCarbonStrengthSets(carbon);
     FeAnalysisFlags = 0x101;
@@ -347,6 +348,8 @@ TEST_F(CylinderFilesTest, ElementReserveFactorsAreThePlainFirstPlyFailureOfTheSt
         return;
     const Handle item = m.feItem;
     EXPECT_EQ(GetItemIntVar(item, VRIM_FPFresults), 1);
+    EXPECT_EQ(GetItemDoubleVar(VRIM_FoSv, item), GetItemDoubleVar(VRG_FoSv, options)) << "the options kept";
+    EXPECT_EQ(GetItemIntVar(item, VRIM_StressPlaneM), GetItemIntVar(options, VRG_StressPlaneM));
     const int vars[8] = {VRIM_f1, VRIM_f2, VRIM_f3, VRIM_m1, VRIM_m2, VRIM_m3, VRIM_q1, VRIM_q2};
     double smallest = DBL_MAX;
     for (int i = 0; i < nAround * nAlong; ++i) {
