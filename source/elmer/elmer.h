@@ -59,8 +59,12 @@ const FeRunDriver& FeDriver();
 void SetFeRunDriver(const FeRunDriver* driver);
 
 // Finds, for the current FE import item, the minimum and maximum of every
-// result quantity over the shell elements and where they occur.
-// provisional: the FE results are not read yet; it changes nothing.
+// result quantity over its shell elements (VRIM_E_type 1) and the element rows
+// where they first occur: total and component displacements, the eight
+// resultants, RF and 1/RF (0 for an infinite RF; undefined and critical stay
+// as they are), with the failure mode and critical layers at the RF minimum.
+// A missing table row reads as undefined. Nothing without a current FE import
+// item or without shell elements.
 void ComputeFeResultExtremes();
 
 // The kind of FE result the 3D viewer shows or the next run produces, in the
@@ -174,7 +178,8 @@ int PrepareOpenCellRunDirectory();
 void WriteElmerStartInfo();
 
 // Opens the named Elmer file of the current run directory with the fopen
-// `mode`: the mesh and side files, Shell.result, Shell.ep and the three
+// `mode`: the mesh and side files (kvplies.txt among them), Shell.result,
+// Shell.ep and the three
 // templates "template/linear.sif", "template/natfreq.sif",
 // "template/linstab.sif" in the folder mesh; korvan.sif,
 // ELMERSOLVER_STARTINFO, nfreq.txt, stabres.txt and bforce.txt in the
@@ -342,3 +347,200 @@ int ClipLoadLineToElement(int m, const double line[4], const double* corners, do
 // with s the near end's distance from the start and L the segment's length.
 void ComputeLineLoadEndForces(const FeWorkModel& model, int record, const double Q0[3], const double Q1[3],
                               double& f0, double& f1);
+
+// ---------------------------------------------------------------------------
+// Beam elements of stiffeners, end beams and link beams (beamelements.cpp)
+// ---------------------------------------------------------------------------
+//
+// Section values, fourteen doubles: 0 A, 1 EIz, 2 EIy, 3 EA, 4 GA_y, 5 GA_z,
+// 6 GJ, 7 k_y, 8 k_z, 9 left to the caller, 10 VRCS_Csw, 11 L, 12 mass per
+// length, 13 VRCS_RJb. Matrices are 12 x 12, row-major, in the degrees of
+// freedom (u, v, w, rx, ry, rz) of end 1 and then end 2, in the element's
+// local axes (x from end 1 to end 2).
+
+// Makes the cross-section (null: the current one) current, computes its
+// properties and fills slots 0-8 and 10-13 of `values` for an element from P1
+// to P2; shear stiffnesses not strictly between 0 and 1e32 become 1e16.
+// Returns 14.
+int LoadStiffenerBeamSection(const double P1[3], const double P2[3], Handle crossSection, double values[14]);
+
+// The Euler-Bernoulli stiffness of the section values into `matrix` (full and
+// symmetric). Release bits 0-5 free degree of freedom 0-5 at end 1, bits 6-11
+// at end 2; 0x2000 leaves out the bending-shear couplings 6 EI / L^2; with
+// 0x4000 a release zeroes only its own end's diagonal term and the coupling
+// term, without it both ends' diagonal terms and the coupling term. Returns 12.
+int BuildBeamStiffnessMatrix(double* matrix, int releaseFlags, const double values[14]);
+
+// The consistent mass matrix m L / 420 x (the cubic beam's coefficients) of the
+// section values into `matrix` (full and symmetric); the torsional terms take
+// slot 13 over slot 0. Returns 144.
+int BuildBeamMassMatrix(const double values[14], double* matrix);
+
+// BuildBeamMassMatrix of the cross-section's values for an element from P1 to
+// P2 (shear stiffnesses as they are). Returns 144.
+int ComputeStiffenerBeamMass(const double P1[3], const double P2[3], Handle crossSection, double* matrix);
+
+// The local axes of a beam from P1 to P2 with orientation vector v (off the
+// element axis): e1 along the element, e2 the unit part of v normal to it, and
+// e2 x e1; components below 1e-13 in magnitude become 0.
+void ComputeBeamLocalAxes(const double P1[3], const double P2[3], const double v[3], double e1[3], double e2xe1[3],
+                          double e2[3]);
+
+// ---------------------------------------------------------------------------
+// Mesh and beam side files (meshfiles.cpp)
+// ---------------------------------------------------------------------------
+//
+// Every writer returns 1, or 0 after reporting (ReportRunFailure: a message on
+// the GUI thread, ElmerRunFailureText always) the file it could not write or
+// the object of the model that does not exist; the driver then stops.
+
+// The node's coordinates; 0 for an index outside the tables.
+void GetFeModelNode(int index, const FeWorkModel& model, double point[3]);
+
+// mesh.nodes: "number partition x y z" per node, numbered from 1.
+int WriteElmerMeshNodes(const FeWorkModel& model);
+// mesh.elements (shells 404 with the nodes N4 N1 N2 N3, beams of types 2, 7
+// and 8 as 202, nothing for other types), then WriteElmerMeshBoundary,
+// WriteBeamSectionFiles and WriteElmerMeshHeader.
+int WriteElmerMeshElements(const FeWorkModel& model);
+// boundbmk.bin's end and link beam records, mesh.elements.data and the point
+// elements of the supported cylinder ends in mesh.boundary.
+int WriteElmerMeshBoundary(const FeWorkModel& model);
+// mesh.elements.data: one orientation block per beam element.
+int WriteBeamOrientationData(const FeWorkModel& model);
+// One block of mesh.elements.data: the element number and its nine axis values.
+void WriteBeamElementData(int elementNumber, FILE* file, const double values[9]);
+// The stiffener beam section records appended to boundbmk.bin and their mass
+// records in beammass.bin (nothing without stiffener beams); a stiffener kind
+// without name keeps zero records, a named cross-section that does not exist
+// stops the writer.
+int WriteBeamSectionFiles(const FeWorkModel& model);
+// mesh.header: the counts of nodes, elements and boundary elements and of the
+// three element types.
+int WriteElmerMeshHeader(const FeWorkModel& model);
+
+// ---------------------------------------------------------------------------
+// Solver input and its side files (siffile.cpp)
+// ---------------------------------------------------------------------------
+
+// The solver input template kind of an analysis flag word: 1 linear, 2 natural
+// frequencies (0x2), 3 buckling (0x4), 4 nonlinear stability (0x10), 5 to 9
+// nonlinear with 1, 3, 5, 10 or 20 load sub-steps (0x8 with VRG_NL_substeps 0
+// to 4; another choice keeps the kind found before); a later flag of this list
+// wins. The cylinder and panel writers both use it.
+int SifTemplateKind(int analysisFlags);
+// The template of the kind (1 linear.sif .. 9 nonlinear_20.sif) in the run
+// directory's mesh/template; empty for another kind or without run directory.
+std::string GetSifTemplatePath(int kind);
+// Copies the text file at `path` into `file`; 0 when it cannot be read or a
+// write falls short, else 1.
+int AppendFileContents(const std::string& path, FILE* file);
+// One material section; the type line is left out for a null type. Reals are
+// written in full precision.
+void WriteElmerSifMaterial(int number, const char* type, FILE* file, double thickness, double density);
+// The bodies and materials of the laminates (VRSH_Laminate of the object),
+// end and link beam groups and beam sections; the laminate stiffness records
+// (kvtoelmm.bin) and plies (kvplies.txt) computed at the laminate angles it
+// puts into a new laminateAngles. A laminate name without laminate stops it.
+int WriteSifBodiesAndMaterials(FeWorkModel& model, FILE* file);
+// The boundary conditions of the supported cylinder ends.
+int WriteSifBoundaryConditions(const FeWorkModel& model, FILE* file);
+// kvpointld.bin: one 80-byte record per node (number, pad, x, y, z, Fx, Fy,
+// Fz, three zeros); in a buckling run (FeAnalysisFlags 0x4) the six loads
+// with their sign turned.
+int WritePointLoadFile(const FeWorkModel& model);
+// korvan.sif from the template of `kind` and the sections above, with
+// kvtoelmm.bin, kvplies.txt and kvpointld.bin.
+int WriteElmerSifFile(FeWorkModel& model, int kind);
+// The mesh files, then the solver input of the model's analysis flags.
+int WriteElmerModelInput(FeWorkModel& model);
+
+// ---------------------------------------------------------------------------
+// Result files and the FE model item "ELMER_POST" (resultfiles.cpp)
+// ---------------------------------------------------------------------------
+//
+// A reader that cannot read its file sets resultReadFailed; reals are read in
+// the C locale from lines ending in LF or CRLF.
+
+// nodeDx, nodeDy, nodeDz from mesh/Shell.result: every component must hold the
+// same whole number of node sets.
+void ReadElmerShellResult(FeWorkModel& model);
+// A new FE import item "ELMER_POST" (VRIM_Type 6) as the model's feItem.
+void CreateElmerPostImportItem(FeWorkModel& model);
+// VRIM_E_dx, VRIM_E_dy, VRIM_E_dz of feItem: the mean displacement of each
+// element's nodes (four for shells, eight for types 11 and 12, two for beams).
+void ComputeElementDisplacements(const FeWorkModel& model);
+// The shell resultants of result/elmforce.txt into elemF1 .. elemQ2: a line
+// with fewer than nine numbers or an index outside the shell elements makes the
+// file unreadable.
+void ReadElmerElementForces(FeWorkModel& model);
+// The shell resultants turned back from the laminate angle of each element.
+void RotateShellElementResults(FeWorkModel& model);
+// The beam forces of bforce.txt (element number from 1 and 18 values; minus
+// values 13 to 18 into elemF1 .. elemM3); a missing file is no failure, a
+// short line or a number outside the elements is.
+void ReadElmerBeamForces(FeWorkModel& model);
+// ReadElmerElementForces, the reference-surface correction of flagged
+// elements, RotateShellElementResults and, with stiffener beams,
+// ReadElmerBeamForces.
+void ReadElmerForceResults(FeWorkModel& model);
+// The natural frequencies of nfreq.txt (square roots of the eigenvalues; a
+// negative one gives the undefined value); empty when the file is missing.
+std::vector<double> ReadNaturalFrequencies();
+// The buckling load factors of stabres.txt: scale x eigenvalue / (VRG_SF_g x
+// VRG_FoSv), undefined when the options give no divisor; empty when the file
+// is missing.
+std::vector<double> ReadBucklingLoadFactors();
+// VRIM_mode_f / VRIM_mode_RF of the current FE import item; nothing without one.
+void StoreNaturalFrequencies();
+void StoreBucklingLoadFactors();
+// After a solver run: reads the results, makes "ELMER_POST" with the model,
+// its results and by the analysis flags the frequencies, buckling factors or
+// extremes, current. Returns 1; 0 after a report when a result file could not
+// be read (no item is left then).
+int StoreElmerRunResults(FeWorkModel& model);
+
+// ---------------------------------------------------------------------------
+// FE model items from the work model (feitems.cpp)
+// ---------------------------------------------------------------------------
+
+// Copies into the model's feItem, row = node or element index: coordinates
+// (VRIM_N_x ..), displacements (VRIM_N_dx .., nothing without them), elements
+// (types, nodes, laminate names, part ids of shells, the values of types 11
+// and 12) and the resultants of shells and beams (VRIM_f1 .. VRIM_q2).
+void StoreFeModelNodes(const FeWorkModel& model);
+void StoreFeModelNodeDisplacements(const FeWorkModel& model);
+void StoreFeModelElements(const FeWorkModel& model);
+void StoreFeModelElementResults(const FeWorkModel& model);
+
+// The context of IsNodeInCoordBox: flags bit 0, 1, 2 ask the node's x, y, z to
+// lie within the tolerance of the target; the box bounds always apply.
+struct NodeBoxFilter {
+    int flags = 0;
+    double x = 0.0, y = 0.0, z = 0.0;
+    double tolerance = 0.0;
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0, zmin = 0.0, zmax = 0.0;
+};
+bool IsNodeInCoordBox(const double point[3], const void* context);
+
+// A new int Array (the caller's) of the node indices from first to end - 1
+// for which the predicate holds; null when it cannot be made.
+Array* FindNodesByPredicate(const FeWorkModel& model, bool (*predicate)(const double point[3], const void* context),
+                            const void* context, int first, int end);
+
+// The deviation from a right angle (degrees) of the first element's corner at
+// N1 between its edges to N2 and N4; 0 for a corner without area.
+double ComputeFirstElementCornerSkew(const FeWorkModel& model);
+
+// The node numbers of element row `row` of an FE import's element item
+// (IT_ELEMENT): the row-th run of VRGE_dvNodeIndex, whose runs each end with
+// -1; empty when the item holds no such row or the run is empty.
+std::vector<int> GetElementNodeList(Handle elementItem, int row);
+
+// The result row of the nodal value (VRIM_I -1) of the element at the node in
+// the FE import item: the element's row through the element item's number
+// map (VRGE_dvIndexNum, whose first entry is the first number, and
+// VRGE_dvIndexInd), then its run of result rows in VRGE_dvResIndex. A
+// negative map entry is returned as it is; -1 without element item, for a
+// number outside the map or when no row matches.
+int GetFeElementResultIndex(Handle feImport, int elementNumber, int nodeNumber);

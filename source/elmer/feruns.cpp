@@ -10,10 +10,6 @@ int FeAnalysisFlags = 0;
 int FeImperfectionMode = 0;
 int FeResultKind = 0;
 
-void ComputeFeResultExtremes()
-{
-}
-
 namespace {
 
 const FeRunDriver BuiltinFeDriver = {

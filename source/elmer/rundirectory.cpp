@@ -31,6 +31,7 @@ const ElmerFileRow ElmerFiles[] = {
     {"boundbmk.bin", "mesh"},
     {"beammass.bin", "mesh"},
     {"kvpointld.bin", "mesh"},
+    {"kvplies.txt", "mesh"},
     {"Shell.result", "mesh"},
     {"Shell.ep", "mesh"},
     {"template/linear.sif", "mesh"},

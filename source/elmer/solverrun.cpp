@@ -73,13 +73,16 @@ void SetFailureText(const std::string& text)
     ElmerRunFailureText = text;
 }
 
-// Shows a failure on the GUI thread; on a worker it is only recorded.
+} // namespace
+
 void ReportRunFailure(const char* text)
 {
     SetFailureText(text);
     if (AppOnGuiThread())
         AppMessage(nullptr, "%s", text);
 }
+
+namespace {
 
 // Collects the solver's output into complete lines for the progress parser,
 // and copies every chunk to the console and the log file.

@@ -216,3 +216,18 @@ void FreeAbaqusElementSets();
 
 // Registers the dialog templates of this folder.
 void RegisterFeExchangeDialogs();
+
+// ---------------------------------------------------------------------------
+// FE import results shared with the Elmer runs (feresultoptions.cpp)
+// ---------------------------------------------------------------------------
+
+// Turns a shell element's eight resultants (Nx, Ny, Nxy, Mx, My, Mxy, Qx, Qy)
+// by `degrees` into out: the membrane and bending triples as plane tensors,
+// the transverse shear pair as a vector. in and out must be distinct.
+void RotateShellResultants(double degrees, const double in[8], double out[8]);
+
+// Marks the current FE import item's results present (VRIM_FPFresults 1) and
+// copies the current options' safety factors (VRG_FoSc, VRG_FoSv, VRG_SF_l),
+// wrinkling and stress-plane switches and failure function descriptions into
+// the item's own VRIM_ variables. Nothing without a current FE import item.
+void StoreFeImportAnalysisOptions();

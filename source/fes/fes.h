@@ -148,3 +148,41 @@ int PointInPolygon(double x, double y, int count, const double* corners);
 // no length.
 int DistancePointToSegment(const double* point, const double* start, const double* end,
                            double* distance);
+
+// ---------------------------------------------------------------------------
+// Laminate evaluation of the element results of Elmer runs (feelementeval.cpp)
+// ---------------------------------------------------------------------------
+
+struct FeWorkModel;
+
+// Per shell element of the model: the element's laminate (laminates by
+// elemLaminate) under a temporary loading of its eight resultants, with
+// analysisFlags 0x100 the first-ply failure (VRIM_RF, VRIM_FailureMode,
+// VRIM_CritLayers of feItem), with 0x80 the load response; the strains of
+// both into the strain tables. Per beam element (type 2, failure only) the
+// cross-section's wall laminates under the element's section strains. An
+// element whose laminate or cross-section is not in the table, a shell
+// evaluated with neither flag and a beam whose section matrix is singular get
+// undefined results. With an IT_PFEARES current each shell element also gets
+// its position item. Stores the analysis options into feItem first; stops
+// when the run is cancelled. The temporary loadings are deleted.
+void EvaluateFeElementFailures(const FeWorkModel& model);
+// The pressure vessel's variant: always failure, every row undefined first.
+void EvaluateVesselElementFailures(const FeWorkModel& model);
+// The position item (IT_PFEARESXY) of element i under the current IT_PFEARES:
+// first node, centre of its nodes, element number. Nothing without one.
+void CreateElementResultItem(const FeWorkModel& model, int i);
+// VRIM_RF and the two texts of element i from the current laminate failure
+// result; undefined without one.
+void StoreElementFailureTexts(const FeWorkModel& model, int i);
+// The top strains of the first layer, the bottom strains of the last and the
+// mid-plane strains and curvatures of the current laminate's response to the
+// current loading into the element's rows.
+void StoreElementStrains(const FeWorkModel& model, int i);
+// The failure of beam element i through its cross-section's wall laminates.
+void EvaluateBeamElementFailure(const FeWorkModel& model, int i);
+// The inverse of the current cross-section's diagonal section matrix (EA,
+// EIy, GJ, k_z GA_z) into C. Returns 1; 0 with C zero when a stiffness is
+// zero, undefined or not finite.
+int SectionCompliance(double C[4][4]);
+

@@ -18,9 +18,10 @@ inline std::string BuiltTree()
     return std::string(KORVAN_BIN_DIR) + "/elmer";
 }
 
-class ElmerRunTest : public testing::Test {
-protected:
-    ElmerRunTest()
+// The scene itself, for fixtures that build on another test fixture.
+class ElmerScene {
+public:
+    ElmerScene()
     {
         namespace fs = std::filesystem;
         SaveEnv("HOME", oldHome_, hadHome_);
@@ -37,7 +38,7 @@ protected:
         AppSetResource("ElmerHome", home().c_str());
         AppSetResource("ElmerData", "");
     }
-    ~ElmerRunTest() override
+    ~ElmerScene()
     {
         DeleteSolverRunFiles();
         AppSetResource("ElmerHome", "");
@@ -72,3 +73,5 @@ private:
     std::string oldHome_, oldTmp_;
     bool hadHome_ = false, hadTmp_ = false;
 };
+
+class ElmerRunTest : public testing::Test, public ElmerScene {};

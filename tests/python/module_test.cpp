@@ -499,3 +499,28 @@ TEST_F(KorvanModuleTest, SaveXmlAndLoadXmlCarryTheCaseThrough)
 }
 
 } // namespace
+
+// The program's own extremes after a cylinder run whose fake solver left two
+// shell elements in "ELMER_POST".
+void ShellResultCylinderRun()
+{
+    const Handle result = CreateStoreItem(IT_FEIMPORT);
+    SetItemStringVar(VRIM_Name, result, "ELMER_POST");
+    const double nx[] = {-250.0, 400.0};
+    for (int d = 0; d < 2; ++d) {
+        SetItemIntTblVar(VRIM_E_n1, d, result, d);
+        SetItemIntTblVar(VRIM_E_type, d, result, 1);
+        SetItemDoubleTblVar(d, nx[d], VRIM_f1, result);
+    }
+}
+
+const FeRunDriver ExtremesDriver = {FakePrepare, FakePanelRun, ShellResultCylinderRun, ComputeFeResultExtremes,
+                                    nullptr,     nullptr,      nullptr};
+
+TEST_F(FeAnalysisFunctionTest, ACylinderAnalysisHasTheExtremesOfItsElementResults)
+{
+    SetFeRunDriver(&ExtremesDriver);
+    EXPECT_EQ(Printed(std::string(Objects) + "r = k.CylinderLoadResponse(cy, cl, cb)\n"
+                                             "print(r.N_x_min, r.N_x_min_E, r.N_x_max, r.N_x_max_E)\n"),
+              "-250.0 0 400.0 1");
+}

@@ -110,7 +110,7 @@ struct BodyMaterial {
 };
 
 std::string ReadBodies(const std::vector<SifSection>& sif, std::map<int, BodyMaterial>& bodies, int& shellCount,
-                       int& linkCount)
+                       int& linkCount, int& beamCount)
 {
     std::map<int, std::string> materialTypes;
     for (const SifSection& section : sif)
@@ -121,12 +121,14 @@ std::string ReadBodies(const std::vector<SifSection>& sif, std::map<int, BodyMat
             materialTypes[section.number] = words.empty() ? std::string() : Lowered(words.front());
         }
     std::map<int, BodyMaterial> byMaterial;
-    shellCount = linkCount = 0;
+    shellCount = linkCount = beamCount = 0;
     for (const auto& [number, type] : materialTypes) {
         if (type == "composite")
             byMaterial[number] = {STANDIN_SHELL, shellCount++};
         else if (type == "boundbm")
             byMaterial[number] = {STANDIN_LINK, linkCount++};
+        else if (type == "beam3d")
+            byMaterial[number] = {STANDIN_BEAM, beamCount++};
         else
             return "a material of type \"" + type + "\"";
     }
@@ -198,13 +200,13 @@ std::string ReadElements(StandinModel& model, const std::map<int, int>& nodeInde
     return model.elements.empty() ? "a mesh without elements" : std::string();
 }
 
-// The link orientation blocks of mesh.elements.data: "Element: n", then
-// "b3d-mtrans33: <nine reals>".
+// The link and beam orientation blocks of mesh.elements.data: "Element: n",
+// then "b3d-mtrans33: <nine reals>".
 std::string ReadLinkAxes(StandinModel& model)
 {
     std::map<int, StandinElement*> links;
     for (StandinElement& e : model.elements)
-        if (e.kind == STANDIN_LINK)
+        if (e.kind != STANDIN_SHELL)
             links[e.number] = &e;
     if (links.empty())
         return std::string();
@@ -228,7 +230,7 @@ std::string ReadLinkAxes(StandinModel& model)
     return found == links.size() ? std::string() : "a beam without orientation";
 }
 
-std::string ReadSideFiles(StandinModel& model, int shellCount, int linkCount, int kind)
+std::string ReadSideFiles(StandinModel& model, int shellCount, int linkCount, int beamCount, int kind)
 {
     std::vector<char> bytes;
     const size_t shellRecord = 36 * sizeof(double);
@@ -278,6 +280,31 @@ std::string ReadSideFiles(StandinModel& model, int shellCount, int linkCount, in
                 K[k] = std::min(std::max(DoubleAt(bytes, linkRecord * i + 8 * k), -1e200), 1e200);
             model.links.push_back(K);
         }
+    }
+    if (beamCount > 0) {
+        // The section values of each beam3d material follow the link records.
+        const size_t record = 144 * sizeof(double);
+        if (kind == SIF_BUCKLING)
+            return "a buckling analysis with stiffener beams";
+        if (!ReadBinary("mesh/boundbmk.bin", bytes) || bytes.size() < record * (linkCount + beamCount))
+            return "a run without the section of every stiffener beam";
+        for (int i = 0; i < beamCount; ++i) {
+            std::array<double, 14> values{};
+            for (int k = 0; k < 14; ++k)
+                values[k] = DoubleAt(bytes, record * (linkCount + i) + 8 * k);
+            for (int slot : {1, 2, 3, 6})
+                if (!(values[slot] > 0.0 && values[slot] < 1e200))
+                    return "a stiffener beam section without stiffness";
+            for (double value : values)
+                if (!std::isfinite(value))
+                    return "a stiffener beam section that is not a number";
+            if (kind == SIF_FREQUENCIES && !(values[12] >= 0.0 && values[0] > 0.0))
+                return "a natural frequency analysis of a stiffener beam without mass";
+            model.beams.push_back(values);
+        }
+        for (const StandinElement& e : model.elements)
+            if (e.kind == STANDIN_BEAM && !(StandinBeamLength(model, e) > 0.0))
+                return "a stiffener beam of length 0";
     }
     model.loads.assign(model.nodes.size(), {});
     if (ReadBinary("mesh/kvpointld.bin", bytes)) {
@@ -358,9 +385,9 @@ std::string ReadStandinModel(const std::string& sifText, int kind, StandinModel&
                 model.eigenCount = std::max(1, std::atoi(count->second.c_str()));
         }
     std::map<int, BodyMaterial> bodies;
-    int shellCount = 0, linkCount = 0;
+    int shellCount = 0, linkCount = 0, beamCount = 0;
     std::map<int, int> nodeIndex;
-    std::string what = ReadBodies(sif, bodies, shellCount, linkCount);
+    std::string what = ReadBodies(sif, bodies, shellCount, linkCount, beamCount);
     if (what.empty())
         what = ReadNodes(model, nodeIndex);
     if (what.empty())
@@ -368,7 +395,7 @@ std::string ReadStandinModel(const std::string& sifText, int kind, StandinModel&
     if (what.empty())
         what = ReadLinkAxes(model);
     if (what.empty())
-        what = ReadSideFiles(model, shellCount, linkCount, kind);
+        what = ReadSideFiles(model, shellCount, linkCount, beamCount, kind);
     if (what.empty())
         what = ReadBoundaries(model, nodeIndex, sif);
     return what;

@@ -2,12 +2,15 @@
 //
 //   StandinModel   what one run solves, read from the run directory
 //     .nodes       coordinates (m), in the order of mesh.nodes
-//     .elements    four-node shells (laminate body) and two-node rigid links
-//                  (boundbm body), in the order of mesh.elements
+//     .elements    four-node shells (laminate body), two-node rigid links
+//                  (boundbm body) and two-node stiffener beams (beam3d body),
+//                  in the order of mesh.elements
 //     .shells      one laminate section per composite material, from
 //                  kvtoelmm.bin: the 8 x 8 stiffness in the strain order
 //                  (ex, ey, gxy, kx, ky, kxy, gyz, gxz), areal mass, thickness
 //     .links       one 12 x 12 stiffness per boundbm material (boundbmk.bin)
+//     .beams       the fourteen section values of each beam3d material (the
+//                  records after the links in boundbmk.bin)
 //     .loads       six nodal load components per node (kvpointld.bin)
 //     .prescribed  six values per node: NaN free, else the held value
 //
@@ -19,14 +22,14 @@
 #include <string>
 #include <vector>
 
-enum StandinElementKind { STANDIN_SHELL, STANDIN_LINK };
+enum StandinElementKind { STANDIN_SHELL, STANDIN_LINK, STANDIN_BEAM };
 
 struct StandinElement {
     int number = 0;                 // element number of mesh.elements
     StandinElementKind kind = STANDIN_SHELL;
     std::array<int, 4> nodes{};     // node indices, as listed in the file
-    int section = 0;                // index into shells or links
-    std::array<double, 9> axes{};   // link: rows are the local x, y, z axes
+    int section = 0;                // index into shells, links or beams
+    std::array<double, 9> axes{};   // link and beam: rows are the local x, y, z axes
 };
 
 struct StandinShellSection {
@@ -40,6 +43,7 @@ struct StandinModel {
     std::vector<StandinElement> elements;
     std::vector<StandinShellSection> shells;
     std::vector<std::array<double, 144>> links;
+    std::vector<std::array<double, 14>> beams;
     std::vector<std::array<double, 6>> loads;
     std::vector<double> prescribed;
     int eigenCount = 10;
@@ -96,3 +100,12 @@ void StandinShellResultants(const StandinShellFrame& f, const StandinShellSectio
 
 // The rigid link's 12 x 12 stiffness in global degrees of freedom.
 void StandinLinkStiffness(const StandinElement& e, const std::array<double, 144>& local, double* K);
+
+// The stiffener beam's length between its nodes.
+double StandinBeamLength(const StandinModel& model, const StandinElement& e);
+// The stiffener beam's 12 x 12 stiffness (`mass` false) or consistent mass in
+// global degrees of freedom, from its section values at its own length.
+void StandinBeamMatrix(const StandinModel& model, const StandinElement& e, bool mass, double* K);
+// The beam's member end forces in its local axes (end 1, then end 2) from its
+// 12 global displacements.
+void StandinBeamEndForces(const StandinModel& model, const StandinElement& e, const double* d, double* forces);

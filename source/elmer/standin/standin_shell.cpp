@@ -1,5 +1,5 @@
 // The Korvan solver's elements: the flat four-node laminated shell of any
-// shape in space and the rigid end-beam link.
+// shape in space, the rigid end-beam link and the stiffener beam.
 //
 // The shell is the plate and shell element of the plate analyses made
 // isoparametric: bilinear membrane, Reissner-Mindlin bending with the
@@ -18,6 +18,7 @@
 // laminate x is the global x projected on the element plane (the global y
 // when x is nearly normal to it), laminate y = normal x laminate x.
 #include "elmer/standin/standin_internal.h"
+#include "elmer/elmer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -366,4 +367,52 @@ void StandinLinkStiffness(const StandinElement& e, const std::array<double, 144>
                 sum += e.axes[3 * k + r % 3] * TK[12 * (3 * block + k) + c];
             K[12 * r + c] = sum;
         }
+}
+
+double StandinBeamLength(const StandinModel& model, const StandinElement& e)
+{
+    const std::array<double, 3>& a = model.nodes[e.nodes[0]];
+    const std::array<double, 3>& b = model.nodes[e.nodes[1]];
+    return std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) + (b[2] - a[2]) * (b[2] - a[2]));
+}
+
+namespace {
+
+std::array<double, 144> BeamLocalMatrix(const StandinModel& model, const StandinElement& e, bool mass)
+{
+    std::array<double, 14> values = model.beams[e.section];
+    values[11] = StandinBeamLength(model, e);
+    std::array<double, 144> local{};
+    if (mass)
+        BuildBeamMassMatrix(values.data(), local.data());
+    else
+        BuildBeamStiffnessMatrix(local.data(), 0, values.data());
+    return local;
+}
+
+} // namespace
+
+void StandinBeamMatrix(const StandinModel& model, const StandinElement& e, bool mass, double* K)
+{
+    StandinLinkStiffness(e, BeamLocalMatrix(model, e, mass), K);
+}
+
+void StandinBeamEndForces(const StandinModel& model, const StandinElement& e, const double* d, double* forces)
+{
+    // Local displacements T d, then the local stiffness times them.
+    double local[12];
+    for (int block = 0; block < 4; ++block)
+        for (int r = 0; r < 3; ++r) {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k)
+                sum += e.axes[3 * r + k] * d[3 * block + k];
+            local[3 * block + r] = sum;
+        }
+    const std::array<double, 144> K = BeamLocalMatrix(model, e, false);
+    for (int r = 0; r < 12; ++r) {
+        double sum = 0.0;
+        for (int c = 0; c < 12; ++c)
+            sum += K[12 * r + c] * local[c];
+        forces[r] = sum;
+    }
 }

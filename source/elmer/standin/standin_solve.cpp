@@ -63,6 +63,14 @@ bool ForEachElementMatrix(const StandinModel& model, MatrixKind kind, const std:
             add(matrix, dofs, 12);
             continue;
         }
+        if (e.kind == STANDIN_BEAM) {
+            // Buckling runs with beams are refused when the model is read.
+            if (kind == GEOMETRIC)
+                continue;
+            StandinBeamMatrix(model, e, kind == MASS, matrix);
+            add(matrix, dofs, 12);
+            continue;
+        }
         StandinShellFrame frame;
         if (!StandinShellFrameOf(model, e, frame))
             return false;
@@ -222,6 +230,33 @@ bool WriteElementForces(const StandinModel& model, const std::vector<double>& st
     return std::fclose(file) == 0;
 }
 
+// bforce.txt, when the model has stiffener beams: per beam its element number,
+// the member end forces in its axes at end 1 and end 2 (N, Vy, Vz, T, My, Mz
+// each), then those of end 1 once more, whose negatives are the section
+// forces there.
+bool WriteBeamForces(const StandinModel& model, const std::vector<double>& state)
+{
+    if (model.beams.empty())
+        return true;
+    std::FILE* file = std::fopen("bforce.txt", "w");
+    if (file == nullptr)
+        return false;
+    for (const StandinElement& e : model.elements) {
+        if (e.kind != STANDIN_BEAM)
+            continue;
+        double d[12], f[12];
+        for (int a = 0; a < 2; ++a)
+            for (int k = 0; k < 6; ++k)
+                d[6 * a + k] = state[6 * e.nodes[a] + k];
+        StandinBeamEndForces(model, e, d, f);
+        std::fprintf(file, "%d", e.number);
+        for (int k = 0; k < 18; ++k)
+            std::fprintf(file, " %.12e", f[k % 12]);
+        std::fprintf(file, "\n");
+    }
+    return std::fclose(file) == 0;
+}
+
 // Eigenvalue lines "n (re , im )" after the header lines.
 bool WriteEigenvalues(const char* path, const char* header, const std::vector<double>& values)
 {
@@ -297,7 +332,7 @@ int RunStandinAnalysis(const std::string& sifText, int kind)
     if (!SolveStatic(K.get(), f))
         return StandinRefuse("a model free to move as a rigid body");
     const std::vector<double> state = Expand(model, eq, f.data());
-    if (!WriteElementForces(model, state))
+    if (!WriteElementForces(model, state) || !WriteBeamForces(model, state))
         return StandinRefuse("a run directory without writable result folder");
 
     if (kind == SIF_LINEAR) {
