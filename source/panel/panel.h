@@ -245,3 +245,19 @@ void UpdatePanelAnalysisSummary(kvDialog* dialog, int mode);
 // and computes its properties. Returns 1, or 0 (nothing changed) when there is
 // none or the item is not a cross-section.
 int EnsureCrossSectionProperties(Handle section);
+
+// ---------------------------------------------------------------------------
+// Stiffener lay-out dialogs (opened by the cross-section editor)
+// ---------------------------------------------------------------------------
+
+// The lay-out dialogs of the stiffener cross-sections: PLATESTIFFENERLAYOUTDLG
+// (T-, I-, C- and Z-stiffeners; user value the current cross-section, edited
+// in place), STHATBONDEDDLG and STHATINTEGRALDLG (hat stiffeners, edited on a
+// copy that becomes the current cross-section on OK); 111 when accepted.
+// provisional: the stiffener lay-out editors are not built yet; each name
+// stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// lay-out is not available in this version and closes the dialog, leaving the
+// cross-section unchanged.
+inline constexpr DialogProc HandleStiffenerLayoutDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandleHatBondedDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandleHatIntegralDlg = CommandNotAvailableDlgProc;

@@ -4,6 +4,7 @@
 #include "startup/startup.h"
 
 #include "analysis/analysis.h"
+#include "beam/beam.h"
 #include "batch/batch.h"
 #include "casefile/casefile.h"
 #include "failure/failure.h"
@@ -176,6 +177,7 @@ int InitApplication()
     RegisterLaminateSpecDialogs();
     RegisterSpecialAnalysisDialogs();
     RegisterJointDialogs();
+    RegisterBeamDialogs();
     if (!LoadGeneralRuleFiles())
         return 1;
     LoadClipsFile("envfdobj.clp");
