@@ -152,12 +152,12 @@ const ControlTemplate EllipticSectionControls[] = {
 
 const ControlTemplate RectSectionControls[] = {
     LAYOUT_HEAD,
-    {CT_LABEL, -1, nullptr, 142, 26, 70, 10, 0, "Top/bottom laminate "},
-    {CT_COMBOBOX, ID_CB_LAM1, "DLG_CB_LAM1", 212, 24, 78, 80, 0, nullptr},
-    {CT_LABEL, ID_LAM_TXT, "DLG_LAM_TXT", 212, 40, 78, 10, 0, "h= x mm"},
-    {CT_LABEL, -1, nullptr, 142, 56, 70, 10, 0, "Side laminate "},
-    {CT_COMBOBOX, ID_CB_LAM2, "DLG_CB_LAM2", 212, 54, 78, 80, 0, nullptr},
-    {CT_LABEL, ID_LAM_TXT2, "DLG_LAM_TXT2", 212, 70, 78, 10, 0, "h= x mm"},
+    {CT_LABEL, -1, nullptr, 136, 26, 80, 10, 0, "Top/bottom laminate "},
+    {CT_COMBOBOX, ID_CB_LAM1, "DLG_CB_LAM1", 218, 24, 72, 80, 0, nullptr},
+    {CT_LABEL, ID_LAM_TXT, "DLG_LAM_TXT", 218, 40, 72, 10, 0, "h= x mm"},
+    {CT_LABEL, -1, nullptr, 136, 56, 80, 10, 0, "Side laminate "},
+    {CT_COMBOBOX, ID_CB_LAM2, "DLG_CB_LAM2", 218, 54, 72, 80, 0, nullptr},
+    {CT_LABEL, ID_LAM_TXT2, "DLG_LAM_TXT2", 218, 70, 72, 10, 0, "h= x mm"},
     {CT_CHECKBOX, ID_SQUARE, "DLG_SQUARE", 142, 84, 120, 12, 0, "Square cross section"},
     {CT_GROUPBOX, -1, nullptr, 136, 100, 154, 78, 0, "Dimensions"},
     DIMENSION_ROW(112, "a_o", EB_A_O, U_A_O),
