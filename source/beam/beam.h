@@ -484,6 +484,26 @@ int BeamLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
 int BeamTransverseLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
 int BeamAxialLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
 
+// The specification dialogs of the beam analyses, opened modelessly from the
+// cross-section analysis menu: cross-section properties (CSANPROPERTIESDLG,
+// kind 6), transverse load (CSANTRANSVERSELOADDLG, kind 7), axial load
+// (CSANAXIALLOADDLG, kind 8, opened with a record whose clear function it
+// calls and frees when it closes) and natural frequencies (CSANNATURALFREQDLG,
+// kind 13). Each keeps its choices for the program run; OK checks
+// applicability, computes the chosen combinations (reused while nothing
+// changed) and runs the chosen report macro into a result window.
+int CrossSectionPropDlgProc(kvDialog* dialog, int code, intptr_t value);
+int BeamTransverseDlgProc(kvDialog* dialog, int code, intptr_t value);
+int BeamAxialDlgProc(kvDialog* dialog, int code, intptr_t value);
+int BeamNatFreqDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The open beam specification dialog, null when none is.
+kvDialog* BeamSpecDialog();
+
+// Puts the choices the beam specification dialogs remember back to their
+// start values (for the tests and a new session).
+void ResetBeamSpecDialogs();
+
 // Registers the templates of the beam and cross-section dialogs and the beam
 // analysis specification dialogs with the analysis menu. Called at start-up
 // and by the tests; a second call changes nothing.

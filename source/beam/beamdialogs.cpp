@@ -34,4 +34,5 @@ void RegisterBeamDialogs()
     AppRegisterDialogTemplates(CrossSectionTemplates);
     AppRegisterDialogTemplates(LayoutTemplates);
     AppRegisterDialogTemplates(BeamLoadTemplates);
+    RegisterBeamSpecDialogs();
 }
