@@ -74,15 +74,15 @@ const ControlTemplate PropertiesControls[] = {
         {CT_LABEL, 899, "DLG_TXT25", 228, 146, 44, 10, 0, "(optional)"},                                            \
         {CT_LABEL, -1, nullptr, 8, 172, 40, 10, 0, "Report"},                                                       \
         {CT_COMBOBOX, ID_MACRO, "DLG_RESULTMACRO", 50, 170, 226, 80, 0, nullptr},                                   \
-        {CT_PUSHBUTTON, DLG_OK, "DLG_OK", 136, 192, 44, 14, 0, "OK"},                                               \
-        {CT_PUSHBUTTON, ID_CLOSE, "DLG_CLOSE", 184, 192, 44, 14, 0, "Close"},                                       \
-        {CT_PUSHBUTTON, DLG_HELP, "DLG_HELP", 232, 192, 44, 14, 0, "Help"}
+        {CT_PUSHBUTTON, DLG_OK, "DLG_OK", 136, 210, 44, 14, 0, "OK"},                                               \
+        {CT_PUSHBUTTON, ID_CLOSE, "DLG_CLOSE", 184, 210, 44, 14, 0, "Close"},                                       \
+        {CT_PUSHBUTTON, DLG_HELP, "DLG_HELP", 232, 210, 44, 14, 0, "Help"}
 #define TYPE_ROWS(response, failure)                                                                                  \
     {CT_GROUPBOX, -1, nullptr, 8, 100, 130, 62, 0, "Analysis type"},                                                \
         {CT_RADIOBUTTON, ID_LOADRESP, "DLG_LOADRESP", 14, 112, 110, 12, 0, response},                               \
         {CT_RADIOBUTTON, ID_FAILURE, "DLG_FAILURE", 14, 126, 110, 12, 0, failure},                                  \
         {CT_PUSHBUTTON, ID_OPTIONS, "DLG_OPTIONS", 14, 142, 80, 14, 0, "Analysis options..."},                      \
-        {CT_LABEL, ID_INFO1, "DLG_INFO1", 8, 210, 268, 20, 0, ""}
+        {CT_LABEL, ID_INFO1, "DLG_INFO1", 8, 188, 268, 18, 0, ""}
 
 const ControlTemplate TransverseControls[] = {
     LIST_ROWS("Beam transverse loads"),

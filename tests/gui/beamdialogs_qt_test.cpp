@@ -3,6 +3,7 @@
 // picture; a picture of each is saved for scripts/dialog-screenshots.sh.
 #include "beam/beam_fixture.h"
 
+#include "analysis/analysis.h"
 #include "gui/app.h"
 #include "gui/dialog_internal.h"
 #include "startup/startup.h"
@@ -109,4 +110,36 @@ TEST_F(QtBeamDialogTest, TheTemplatesOfTheBeamLoadDialogsShowTheirControls)
     EXPECT_EQ(AppRunDialog(nullptr, "BEAMLOADDLG", BeamLoadDlgProc, IT_BEAM), DLG_CANCEL);
     AppHooks.dialogShown = nullptr;
     EXPECT_EQ(shown, (std::vector<std::string>{"BEAMLOADDLG", "BEAMVLOADDLG", "BEAMALOADDLG"}));
+}
+
+TEST_F(QtBeamDialogTest, TheTemplatesOfTheBeamAnalysisDialogsShowTheirControls)
+{
+    Wall("Tube wall 2 mm", 8);
+    Section(CS_CIRCULAR, "Tube wall 2 mm", nullptr, {{VRCS_ao, 0.05}, {VRCS_ai, 0.046}}, "Spar");
+    Handle part = nullptr;
+    Beam(1.2, BS_SS, &part);
+    PointLoad(part, 0, 500.0, 0.4);
+    UpdateBeamExternalLoadType();
+    ResetBeamSpecDialogs();
+    const char* const menus[] = {"crossec_prop", "beam_tload", "beam_aload", "beam_natfreq"};
+    for (const char* menu : menus) {
+        for (int n = 0;; ++n) {
+            int index = 0;
+            const AnalysisMenuId entry = GetMenuIdEntry(IT_CROSSEC, n, &index);
+            ASSERT_NE(entry.name, nullptr) << menu;
+            if (std::string(entry.name) != menu)
+                continue;
+            OpenAnalysisSpecDialog(IT_CROSSEC, nullptr, index);
+            break;
+        }
+        kvDialog* dialog = BeamSpecDialog();
+        ASSERT_NE(dialog, nullptr) << menu;
+        EXPECT_TRUE(AppDialogHasWindow(dialog));
+        SettleDialog(dialog);
+        SaveDialogScreenshot(dialog, dialog->templateName.c_str());
+        AppDispatchMessage(AnyWidget(dialog), MSG_CLOSE, 0);
+        EXPECT_EQ(BeamSpecDialog(), nullptr);
+        AnalysisSpecDialogClosed();
+    }
+    ResetBeamSpecDialogs();
 }
