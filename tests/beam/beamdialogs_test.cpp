@@ -534,3 +534,45 @@ TEST_F(BeamDialogTest, CancelAfterComponentEditsLeavesBeamAndLoadPartUntouched)
     EXPECT_EQ(GetItemDoubleVar(VRB_Length, stored), 1.0);
     EXPECT_EQ(GetItemIntVar(stored, VRB_BCond), BS_SS);
 }
+
+TEST_F(BeamDialogTest, UnitsChangeOnlyTheDisplayOfTheLayout)
+{
+    Wall("W2", 8);
+    Section(CS_CIRCULAR, nullptr, nullptr, {});
+    UnitCategory& length = UnitCategories[FindUnitCategoryByQuantity(QC_LENGTH)];
+    const int savedUnit = length.selected;
+    struct Restore {
+        UnitCategory& category;
+        int unit;
+        ~Restore() { category.selected = unit; }
+    } restore{length, savedUnit};
+    int metre = -1;
+    for (int k = 0; k < length.unitCount; ++k)
+        if (std::string(length.units[k].label) == "m")
+            metre = k;
+    ASSERT_GE(metre, 0);
+    ASSERT_NE(metre, savedUnit);
+    RunSection({{"CROSSECDLG",
+                 [](kvDialog* dialog) {
+                     Click(dialog, 793);
+                     Click(dialog, DLG_CANCEL);
+                 }},
+                {"UNITSDIALOG",
+                 [&](kvDialog* dialog) {
+                     length.selected = metre;
+                     AppSetEndCode(dialog, DLG_OK);
+                     AppDispatchMessage(AnyWidget(dialog), 0, 0);
+                 }},
+                {"CSCIRLAYOUTDLG", [](kvDialog* dialog) {
+                     Enter(dialog, 862, 50 * mm, QC_LENGTH);
+                     Click(dialog, 155);
+                     EXPECT_EQ(Text(dialog, 863), "m");
+                     EXPECT_EQ(Text(dialog, 862), "0.05");
+                     EXPECT_EQ(Text(dialog, 858), "0.046");
+                     EXPECT_EQ(Text(dialog, 869).rfind("h =2.00", 0), 0u) << Text(dialog, 869); // thickness unit
+                     Handle section = GetCurrentItem(IT_CROSSEC);
+                     EXPECT_NEAR(GetItemDoubleVar(VRCS_input_ao, section), 0.05, 1e-15);
+                     EXPECT_NEAR(GetItemDoubleVar(VRCS_ai, section), 0.046, 1e-15);
+                     Click(dialog, DLG_CANCEL);
+                 }}});
+}
