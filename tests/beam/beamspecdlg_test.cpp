@@ -261,3 +261,36 @@ TEST_F(BeamSpecDialogTest, ThePropertiesDialogRunsItsMacroForTheChosenSection)
     const double EA = Ealu * M_PI * (30 * mm * 30 * mm - 28 * mm * 28 * mm);
     EXPECT_NEAR(GetItemDoubleVar(VRCS_ExA, s2), EA, 1e-6 * EA);
 }
+
+TEST_F(BeamSpecDialogTest, TheAxialDialogFindsTheEulerLoadAndClearsTheBeamResultsWhenItCloses)
+{
+    Handle part = nullptr;
+    Handle axial = Beam(1.0, BS_SS, &part);
+    SetItemStringVar(VRB_Name, axial, "Strut");
+    SetItemDoubleVar(-1000.0, VRB_Fx, part);
+    UpdateBeamExternalLoadType();
+    ASSERT_EQ(GetItemIntVar(axial, VRB_ExLoadType), 1);
+    kvDialog* dialog = Open("beam_aload");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(AppGetWindowTitle(AnyWidget(dialog)), "Beam under axial load - analysis specification");
+    ASSERT_EQ(AppListBox_Count(AppGetControl(dialog, 653)), 1);
+    EXPECT_EQ(AppListBox_GetText(AppGetControl(dialog, 653), 0), "Strut");
+    AppSetCheck(dialog, 901, 0);
+    Click(dialog, 901);
+    {
+        MessageRecorder messages;
+        Click(dialog, DLG_OK);
+        EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
+    }
+    EXPECT_NE(Page().find("Beam under axial load - buckling"), std::string::npos) << Page();
+    Handle result = FirstChildOfType(axial, IT_BEAMRES);
+    ASSERT_NE(result, nullptr);
+    // Euler: pi^2 EI / L^2 of the 50 mm tube.
+    const double ro = 25 * mm, ri = 23 * mm;
+    const double EI = Ealu * M_PI * (std::pow(ro, 4) - std::pow(ri, 4)) / 4.0;
+    const double Pcr = M_PI * M_PI * EI;
+    EXPECT_NEAR(std::fabs(GetItemDoubleVar(VRB_fbcrit, result)), Pcr, 0.01 * Pcr);
+    Click(dialog, 149);
+    EXPECT_EQ(BeamSpecDialog(), nullptr);
+    EXPECT_EQ(FirstChildOfType(axial, IT_BEAMRES), nullptr);
+}
