@@ -326,6 +326,9 @@ void InitListDialog(kvDialog* dialog, int variant)
     for (Handle beam : GetItemsOfType(IT_BEAM))
         if (VariantRows[variant].beamApplies(GetItemIntVar(beam, VRB_ExLoadType)))
             ApplicableBeams.push_back(beam);
+    // Results of an earlier opening may belong to other choices: the first
+    // OK computes anew.
+    Summary = {};
     state.spec.sections = Preselect(IT_CROSSEC, ApplicableSections);
     state.spec.beams = Preselect(IT_BEAM, ApplicableBeams);
     state.ran = false;

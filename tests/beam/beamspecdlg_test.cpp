@@ -294,3 +294,22 @@ TEST_F(BeamSpecDialogTest, TheAxialDialogFindsTheEulerLoadAndClearsTheBeamResult
     EXPECT_EQ(BeamSpecDialog(), nullptr);
     EXPECT_EQ(FirstChildOfType(axial, IT_BEAMRES), nullptr);
 }
+
+TEST_F(BeamSpecDialogTest, AReopenedDialogComputesItsFirstRunAnew)
+{
+    kvDialog* dialog = Open("beam_natfreq");
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, DLG_OK);
+    const uint64_t first = SummarySerial();
+    ASSERT_NE(first, 0u);
+    Click(dialog, 149);
+    // The beam changes while no dialog watches it.
+    SetItemDoubleVar(2.0, VRB_Length, b1);
+    dialog = Open("beam_natfreq");
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, DLG_OK);
+    EXPECT_NE(SummarySerial(), first);
+    Handle result = FirstChildOfType(b1, IT_BEAMRES);
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(Page().find("L = 2000"), std::string::npos) << Page();
+}
