@@ -576,3 +576,45 @@ TEST_F(BeamDialogTest, UnitsChangeOnlyTheDisplayOfTheLayout)
                      Click(dialog, DLG_CANCEL);
                  }}});
 }
+
+TEST_F(BeamDialogTest, ARefusedCommitKeepsTheDialogOpenAndClearsTheSectionResults)
+{
+    Wall("W2", 8);
+    Section(CS_CIRCULAR, "W2", nullptr, {{VRCS_ao, 50 * mm}, {VRCS_ai, 46 * mm}}, "S");
+    Handle stored = Section(CS_CIRCULAR, "W2", nullptr, {{VRCS_ao, 60 * mm}, {VRCS_ai, 56 * mm}}, "T");
+    SetItemDoubleVar(1.0, VRCS_ExA, stored);
+    const int code = RunSection({{"CROSSECDLG", [&](kvDialog* dialog) {
+                                      Handle copy = GetCurrentItem(IT_CROSSEC);
+                                      AppEdit_SetText("S", AppGetControl(dialog, 314));
+                                      EXPECT_EQ(Press(dialog, DLG_OK).size(), 1u);
+                                      EXPECT_EQ(AppGetEndCode(dialog), 0);
+                                      EXPECT_EQ(GetCurrentItem(IT_CROSSEC), copy);
+                                      EXPECT_NE(GetItemDoubleVar(VRCS_ExA, copy), 1.0);
+                                      Click(dialog, DLG_CANCEL);
+                                  }}});
+    EXPECT_EQ(code, DLG_CANCEL);
+    EXPECT_EQ(GetCurrentItem(IT_CROSSEC), stored);
+    EXPECT_EQ(TextOf(VRCS_Name, stored), "T");
+    EXPECT_EQ(GetItemsOfType(IT_CROSSEC).size(), 2u);
+}
+
+TEST_F(BeamDialogTest, ARejectedLengthIsNotStoredNorRescalesThePointLoads)
+{
+    Handle part = nullptr;
+    Handle stored = Beam(1.0, BS_SS, &part);
+    PointLoad(part, 0, 10.0, 0.25);
+    SetItemDoubleTblVar(0, 0.75, VRB_ab, part);
+    const int code = RunBeam({{"BEAMLOADDLG", [](kvDialog* dialog) {
+                                   Type(dialog, 803, "2 m");
+                                   Handle copy = GetCurrentItem(IT_BEAM);
+                                   EXPECT_EQ(GetItemDoubleVar(VRB_Length, copy), 1.0);
+                                   EXPECT_NEAR(GetItemDoubleTblVar(VRB_aa, FindBeamLoadPart(14), 0), 0.25, 1e-15);
+                                   EXPECT_EQ(Press(dialog, DLG_OK).size(), 1u);
+                                   EXPECT_EQ(AppGetEndCode(dialog), 0);
+                                   Type(dialog, 803, "");
+                                   EXPECT_EQ(Press(dialog, 882), Lines{"Length must be defined first"});
+                                   Click(dialog, DLG_CANCEL);
+                               }}});
+    EXPECT_EQ(code, DLG_CANCEL);
+    EXPECT_EQ(GetItemDoubleVar(VRB_Length, stored), 1.0);
+}
