@@ -477,6 +477,8 @@ void RunSpecification(kvDialog* dialog, int variant)
     const int analysis = AnalysisId(variant, state.spec);
     const std::vector<Handle> sections =
         variant == V_PROPERTIES ? std::vector<Handle>{GetCurrentItem(IT_CROSSEC)} : state.spec.sections;
+    if (sections.empty() || (variant != V_PROPERTIES && state.spec.beams.empty()) || state.macros.empty())
+        return;
     for (Handle section : sections) {
         if (section == nullptr)
             return;
