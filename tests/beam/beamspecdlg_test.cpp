@@ -1,6 +1,7 @@
 // The beam analysis specification dialogs, opened from the cross-section
 // analysis menu and driven headless: the macro list that follows the numbers
-// of chosen sections and beams, OK running the shipped macro on the
+// of chosen sections and beams, the applicability check that stops a run, OK
+// running the shipped macro on the
 // evaluators' results, results reused while nothing changed and computed
 // anew after a change, a summary of another analysis never reused, and the
 // shear correction factors that must be positive.
@@ -155,6 +156,16 @@ TEST_F(BeamSpecDialogTest, TheMacroListFollowsTheNumbersOfChosenSectionsAndBeams
     Click(dialog, 347);
     EXPECT_EQ(MacroTitles(dialog), std::vector<std::string>{"Beam transverse load failure - summary"});
     EXPECT_TRUE(AppIsWidgetEnabled(AnyWidget(AppGetControl(dialog, 357))));
+    // The failure run needs the wall plies' physical class: the applicability
+    // check says so and nothing runs.
+    MessageRecorder messages;
+    Click(dialog, DLG_OK);
+    bool named = false;
+    for (const std::string& line : messages.Lines())
+        named = named || line == "Ply alu";
+    EXPECT_TRUE(named);
+    EXPECT_EQ(GetNthItem(0, IT_BRESMULTI), nullptr);
+    EXPECT_EQ(Page(), "");
 }
 
 TEST_F(BeamSpecDialogTest, NaturalFrequenciesRunTheShippedMacroOnTheEvaluatorsResultsAndReuseThem)
