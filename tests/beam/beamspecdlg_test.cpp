@@ -1,10 +1,10 @@
 // The beam analysis specification dialogs, opened from the cross-section
 // analysis menu and driven headless: the macro list that follows the numbers
 // of chosen sections and beams, the applicability check that stops a run, OK
-// running the shipped macro on the
-// evaluators' results, results reused while nothing changed and computed
-// anew after a change, a summary of another analysis never reused, and the
-// shear correction factors that must be positive.
+// running the shipped macro on the evaluators' results, results reused while
+// nothing changed and computed anew after a change, a summary of another
+// analysis never reused, and the shear correction factors that must be
+// positive.
 #include "beam_fixture.h"
 #include "support/messages.h"
 #include "support/scratch.h"
