@@ -478,7 +478,8 @@ int ISectionDlgProc(kvDialog* dialog, int code, intptr_t value);
 // load type and comment on a deep copy of the beam (with its load part,
 // created with VRB_LdType 15 when it has none), committed on OK; its
 // "Components..." opens the transverse (BEAMVLOADDLG) or axial (BEAMALOADDLG)
-// page, each of which edits a copy of the load part that replaces it under the
+// page, each of which edits a copy of the load part (the axial page the part
+// holding the axial component) that takes its place under the
 // beam copy on OK. Cancel leaves the stored beam and its load part untouched.
 int BeamLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
 int BeamTransverseLoadDlgProc(kvDialog* dialog, int code, intptr_t value);

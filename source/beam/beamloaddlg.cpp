@@ -380,14 +380,18 @@ void CancelBeamLoadDlg(kvDialog* dialog, int code)
 // The pages: a copy of the beam's load part under the beam copy
 // ---------------------------------------------------------------------------
 
-bool OpenPageCopy(kvDialog* dialog)
+// The page's copy of the beam's load part that holds its component (mask 14
+// transverse, 1 axial; the other mask when none does).
+bool OpenPageCopy(kvDialog* dialog, int mask)
 {
-    PageSource = FindBeamLoadPart(14);
+    PageSource = FindBeamLoadPart(mask);
     if (PageSource == nullptr)
-        PageSource = FindBeamLoadPart(1);
+        PageSource = FindBeamLoadPart(mask == 1 ? 14 : 1);
     Handle beam = CurrentBeam();
     Handle copy = PageSource != nullptr ? CopyItem(PageSource) : nullptr;
-    if (copy == nullptr || AppendChildItem(beam, copy) != 0) {
+    // The copy stands just before the part it edits, so that it takes that
+    // part's place among the beam's load parts once accepted.
+    if (copy == nullptr || InsertChildItem(beam, copy, PageSource) != 0) {
         if (copy != nullptr)
             FreeItem(copy);
         PageSource = nullptr;
@@ -876,7 +880,7 @@ int BeamTransverseLoadDlgProc(kvDialog* dialog, int code, intptr_t value)
 {
     switch (code) {
     case MSG_INIT:
-        if (!OpenPageCopy(dialog))
+        if (!OpenPageCopy(dialog, 14))
             return 0;
         AppSetLabelBitmap(dialog, ID_PICTURE, "Beamload.bmp");
         ShowTransversePage(dialog);
@@ -941,7 +945,7 @@ int BeamAxialLoadDlgProc(kvDialog* dialog, int code, intptr_t value)
     (void)value;
     switch (code) {
     case MSG_INIT:
-        if (OpenPageCopy(dialog))
+        if (OpenPageCopy(dialog, 1))
             ShowAxialPage(dialog);
         return 0;
     case DLG_OK:

@@ -618,3 +618,36 @@ TEST_F(BeamDialogTest, ARejectedLengthIsNotStoredNorRescalesThePointLoads)
     EXPECT_EQ(code, DLG_CANCEL);
     EXPECT_EQ(GetItemDoubleVar(VRB_Length, stored), 1.0);
 }
+
+TEST_F(BeamDialogTest, TheAxialPageEditsTheAxialPartOfABeamReadFromAFile)
+{
+    // A beam from a definition file: one load part of the axial kind only.
+    SetCurrentItem(GetCurrentItem(IT_CASE));
+    Handle beam = CreateStoreItem(IT_BEAM);
+    SetItemStringVar(VRB_Name, beam, "Strut");
+    SetItemDoubleVar(1.0, VRB_Length, beam);
+    Handle part = CreateStoreItem(IT_BEAMLOAD);
+    SetItemIntVar(VRB_LdType, 1, part);
+    SetItemDoubleVar(-500.0, VRB_Fx, part);
+    UpdateBeamExternalLoadType();
+    const int code = RunBeam({{"BEAMLOADDLG",
+                               [](kvDialog* dialog) {
+                                   EXPECT_TRUE(DlgIsChecked(dialog, 282));
+                                   Click(dialog, 882);
+                                   EXPECT_EQ(Press(dialog, DLG_OK), Lines{});
+                               }},
+                              {"BEAMALOADDLG", [](kvDialog* dialog) {
+                                   EXPECT_NEAR(Field(dialog, 895, QC_FORCE), -500.0, 1e-9);
+                                   Enter(dialog, 895, -800.0, QC_FORCE);
+                                   EXPECT_EQ(Press(dialog, DLG_OK), Lines{});
+                               }}});
+    EXPECT_EQ(code, DLG_OK);
+    Handle committed = GetItemsOfType(IT_BEAM)[0];
+    Handle axial = nullptr;
+    for (Handle child = FirstChild(committed); child != nullptr; child = child->next)
+        if (child->type == IT_BEAMLOAD && GetItemIntVar(child, VRB_LdType) == 1)
+            axial = child;
+    ASSERT_NE(axial, nullptr);
+    EXPECT_NEAR(GetItemDoubleVar(VRB_Fx, axial), -800.0, 1e-9);
+    EXPECT_EQ(GetItemIntVar(committed, VRB_ExLoadType), 1);
+}
