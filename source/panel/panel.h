@@ -255,9 +255,10 @@ int EnsureCrossSectionProperties(Handle section);
 // in place), STHATBONDEDDLG and STHATINTEGRALDLG (hat stiffeners, edited on a
 // copy that becomes the current cross-section on OK); 111 when accepted.
 // provisional: the stiffener lay-out editors are not built yet; each name
-// stands for CommandNotAvailableDlgProc, which says at message 4 that the
-// lay-out is not available in this version and closes the dialog, leaving the
-// cross-section unchanged.
-inline constexpr DialogProc HandleStiffenerLayoutDlg = CommandNotAvailableDlgProc;
-inline constexpr DialogProc HandleHatBondedDlg = CommandNotAvailableDlgProc;
-inline constexpr DialogProc HandleHatIntegralDlg = CommandNotAvailableDlgProc;
+// stands for StiffenerLayoutNotBuiltDlgProc, which says at message 4 that the
+// lay-out of stiffener cross sections is not available in this version and
+// ends the dialog with 112, leaving the cross-section unchanged.
+int StiffenerLayoutNotBuiltDlgProc(kvDialog* dialog, int code, intptr_t value);
+inline constexpr DialogProc HandleStiffenerLayoutDlg = StiffenerLayoutNotBuiltDlgProc;
+inline constexpr DialogProc HandleHatBondedDlg = StiffenerLayoutNotBuiltDlgProc;
+inline constexpr DialogProc HandleHatIntegralDlg = StiffenerLayoutNotBuiltDlgProc;

@@ -236,7 +236,8 @@ TEST_F(BeamDialogTest, TheLayoutOpensOnlyWhenTheCaseHasSuitableLaminates)
                      // A stiffener type has no pre-check; its lay-out is not built yet.
                      AppSetCheck(dialog, 847, 0);
                      AppSetCheck(dialog, 1353, 1);
-                     EXPECT_EQ(Press(dialog, 793).size(), 1u);
+                     EXPECT_EQ(Press(dialog, 793),
+                               Lines{"The lay-out of stiffener cross sections is not available in this version."});
                      EXPECT_EQ(GetItemIntVar(GetCurrentItem(IT_CROSSEC), VRCS_Type), CS_STIFF_T);
                      Click(dialog, DLG_CANCEL);
                  }},
