@@ -147,14 +147,15 @@ TEST_F(BeamSpecDialogTest, TheMacroListFollowsTheNumbersOfChosenSectionsAndBeams
     EXPECT_FALSE(AppIsWidgetEnabled(AnyWidget(AppGetControl(dialog, 904)))); // k_y stays off here
     ChooseAll(dialog, 669);
     EXPECT_EQ(AppListBox_Count(AppGetControl(dialog, 668)), 2);
-    EXPECT_EQ(MacroTitles(dialog), std::vector<std::string>{"Beam transverse load response - summary"});
+    EXPECT_EQ(MacroTitles(dialog), std::vector<std::string>{"Beam transverse load response - cross sections"});
     ChooseAll(dialog, 351);
     EXPECT_EQ(AppListBox_Count(AppGetControl(dialog, 653)), 2);
-    EXPECT_EQ(MacroTitles(dialog), std::vector<std::string>{"Beam transverse load response - summary"});
+    EXPECT_EQ(MacroTitles(dialog),
+              std::vector<std::string>{"Beam transverse load response - cross sections and beam loads"});
     AppSetCheck(dialog, 488, 0);
     AppSetCheck(dialog, 347, 1);
     Click(dialog, 347);
-    EXPECT_EQ(MacroTitles(dialog), std::vector<std::string>{"Beam transverse load failure - summary"});
+    EXPECT_EQ(MacroTitles(dialog), std::vector<std::string>{"Beam transverse load failure - cross sections and beam loads"});
     EXPECT_TRUE(AppIsWidgetEnabled(AnyWidget(AppGetControl(dialog, 357))));
     // The failure run needs the wall plies' physical class: the applicability
     // check says so and nothing runs.
