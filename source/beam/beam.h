@@ -440,8 +440,72 @@ int AddFrequencySummaryRow();
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the beam and cross-section editors are not built yet; each name
-// stands for CommandNotAvailableDlgProc, which says at message 4 that the
-// dialog is not available in this version and closes it.
-inline constexpr DialogProc BeamLoadDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc CrossSectionDlgProc = CommandNotAvailableDlgProc;
+// The cross-section editor CROSSECDLG, run modally by the object commands
+// with the current cross-section to edit and the user value 56: name, shape
+// type, lay-out, keywords and comment, edited on an unlinked working copy
+// that stays the current cross-section while the dialog is open (a lay-out
+// dialog replaces it with its own copy on OK). OK commits it
+// (CommitEditedObject, end code 111) once it is named and its lay-out
+// complete; Cancel frees it and makes the stored cross-section current again.
+int CrossSectionDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The steps of CROSSECDLG on the current cross-section: the type radios (type
+// 0 shown as laminate/sandwich; only the shown type enabled once the section
+// has dimensions), the lay-out and comment data marks, the checked radio into
+// VRCS_Type (unchanged when none is checked), the whole init, and the
+// "Lay-out..." action (the type's lay-out dialog after its suitable-laminate
+// check).
+void ShowCrossSectionTypeRadios(kvDialog* dialog);
+void ShowCrossSectionMarks(kvDialog* dialog);
+void StoreCrossSectionType(kvDialog* dialog);
+void InitCrossSectionDlg(kvDialog* dialog);
+void RunCrossSectionLayoutDlg(kvDialog* dialog);
+
+// The lay-out dialogs CSLSLAYOUTDLG, CSCIRLAYOUTDLG, CSELLAYOUTDLG,
+// CSRECLAYOUTDLG and CSILAYOUTDLG, run modally without user value on the
+// current cross-section: they edit a copy of it, which on OK (laminates
+// stored, dimensions read, complete and thin-walled) replaces the caller's
+// copy, freed, and stays current (111); Cancel frees their copy and makes the
+// caller's current again.
+int LaminateSectionDlgProc(kvDialog* dialog, int code, intptr_t value);
+int CircularSectionDlgProc(kvDialog* dialog, int code, intptr_t value);
+int EllipticSectionDlgProc(kvDialog* dialog, int code, intptr_t value);
+int RectSectionDlgProc(kvDialog* dialog, int code, intptr_t value);
+int ISectionDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The beam editor BEAMLOADDLG, run modally by the object commands with the
+// current beam and the user value 17: name, length, end supports, external
+// load type and comment on a deep copy of the beam (with its load part,
+// created with VRB_LdType 15 when it has none), committed on OK; its
+// "Components..." opens the transverse (BEAMVLOADDLG) or axial (BEAMALOADDLG)
+// page, each of which edits a copy of the load part (the axial page the part
+// holding the axial component) that takes its place under the
+// beam copy on OK. Cancel leaves the stored beam and its load part untouched.
+int BeamLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
+int BeamTransverseLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
+int BeamAxialLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The specification dialogs of the beam analyses, opened modelessly from the
+// cross-section analysis menu: cross-section properties (CSANPROPERTIESDLG,
+// kind 6), transverse load (CSANTRANSVERSELOADDLG, kind 7), axial load
+// (CSANAXIALLOADDLG, kind 8, opened with a record whose clear function it
+// calls and frees when it closes) and natural frequencies (CSANNATURALFREQDLG,
+// kind 13). Each keeps its choices for the program run; OK checks
+// applicability, computes the chosen combinations (reused while nothing
+// changed) and runs the chosen report macro into a result window.
+int CrossSectionPropDlgProc(kvDialog* dialog, int code, intptr_t value);
+int BeamTransverseDlgProc(kvDialog* dialog, int code, intptr_t value);
+int BeamAxialDlgProc(kvDialog* dialog, int code, intptr_t value);
+int BeamNatFreqDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The open beam specification dialog, null when none is.
+kvDialog* BeamSpecDialog();
+
+// Puts the choices the beam specification dialogs remember back to their
+// start values (for the tests and a new session).
+void ResetBeamSpecDialogs();
+
+// Registers the templates of the beam and cross-section dialogs and the beam
+// analysis specification dialogs with the analysis menu. Called at start-up
+// and by the tests; a second call changes nothing.
+void RegisterBeamDialogs();

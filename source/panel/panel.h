@@ -294,3 +294,20 @@ int ApplyPanelPatchLoad(FeWorkModel& model, const double dims[2], int firstRecor
 // i x gridCountY + j (i outer), making the node tables when missing. Returns
 // the number of nodes written.
 int GenerateTensorGridNodes(FeWorkModel& model);
+
+// ---------------------------------------------------------------------------
+// Stiffener lay-out dialogs (opened by the cross-section editor)
+// ---------------------------------------------------------------------------
+
+// The lay-out dialogs of the stiffener cross-sections: PLATESTIFFENERLAYOUTDLG
+// (T-, I-, C- and Z-stiffeners; user value the current cross-section, edited
+// in place), STHATBONDEDDLG and STHATINTEGRALDLG (hat stiffeners, edited on a
+// copy that becomes the current cross-section on OK); 111 when accepted.
+// provisional: the stiffener lay-out editors are not built yet; each name
+// stands for StiffenerLayoutNotBuiltDlgProc, which says at message 4 that the
+// lay-out of stiffener cross sections is not available in this version and
+// ends the dialog with 112, leaving the cross-section unchanged.
+int StiffenerLayoutNotBuiltDlgProc(kvDialog* dialog, int code, intptr_t value);
+inline constexpr DialogProc HandleStiffenerLayoutDlg = StiffenerLayoutNotBuiltDlgProc;
+inline constexpr DialogProc HandleHatBondedDlg = StiffenerLayoutNotBuiltDlgProc;
+inline constexpr DialogProc HandleHatIntegralDlg = StiffenerLayoutNotBuiltDlgProc;

@@ -4,6 +4,7 @@
 #include "startup/startup.h"
 
 #include "analysis/analysis.h"
+#include "beam/beam.h"
 #include "batch/batch.h"
 #include "casefile/casefile.h"
 #include "failure/failure.h"
@@ -177,6 +178,7 @@ int InitApplication()
     RegisterSpecialAnalysisDialogs();
     RegisterJointDialogs();
     RegisterFeExchangeDialogs();
+    RegisterBeamDialogs();
     if (!LoadGeneralRuleFiles())
         return 1;
     LoadClipsFile("envfdobj.clp");
