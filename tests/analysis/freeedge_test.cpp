@@ -35,6 +35,9 @@ protected:
     void TearDown() override
     {
         AppJoinThreads();
+        // The result dialog a run opened goes with the test (and its menu lock).
+        if (kvDialog* shown = FreeEdgeResultDialog())
+            AppDispatchMessage(AnyWidget(shown), DLG_CANCEL, EV_CLICKED);
         AppChangeDir(savedDir.c_str());
         for (int kind : {36, 37})
             RegisterAnalysisSpecOpener(kind, nullptr);

@@ -33,8 +33,7 @@ protected:
 
     void TearDown() override
     {
-        if (Opened() != nullptr && AppGetClosedCode(Opened()) == 0)
-            AppDispatchMessage(AnyWidget(Opened()), MSG_CLOSE, 0);
+        CloseOpened();
         AppDeliverPostedMessages();
         AnalysisSpecDialogClosed();
         AppHooks.dialogShown = nullptr;
@@ -70,9 +69,18 @@ protected:
         return Proc(dialog, code, value);
     }
 
+    // Closes the kept dialog while it is open (releasing its menu lock).
+    static void CloseOpened()
+    {
+        if (Opened() != nullptr && AppGetClosedCode(Opened()) == 0)
+            AppDispatchMessage(AnyWidget(Opened()), MSG_CLOSE, 0);
+    }
+
+    // One dialog at a time: one an earlier step left open closes first.
     template <DialogProc Proc>
     static kvDialog* Open(const char* name, int itemType)
     {
+        CloseOpened();
         AppOpenModelessDialog(name, "test", Capture<Proc>, itemType);
         return Opened();
     }
