@@ -419,6 +419,14 @@ void PairStopped(kvDialog* dialog)
     EndPairRun(dialog);
 }
 
+// A closed dialog is no run's dialog any more: a report run later shows no
+// progress in it.
+void ForgetRunDialog(kvDialog* dialog)
+{
+    if (AnalysisRunState.dialog == dialog)
+        SetAnalysisRunState(nullptr, AnalysisRunState.runKind, 0);
+}
+
 void RunBondedJointSpec(kvDialog* dialog)
 {
     SetAnalysisRunState(dialog, RunKind(), ID_LABEL);
@@ -493,13 +501,16 @@ int HandleBondedJointSpecDlg(kvDialog* dialog, int code, intptr_t value)
             CancelAnalysisRun();
             return 0;
         }
+        ForgetRunDialog(dialog);
         CloseAnalysisSpecDialog(dialog, MSG_CLOSE, OpenDialog);
         return 0;
     case DLG_CANCEL:
         if (Run.going)
             CancelAnalysisRun();
-        else
+        else {
+            ForgetRunDialog(dialog);
             CloseAnalysisSpecDialog(dialog, DLG_CANCEL, OpenDialog);
+        }
         return 0;
     case DLG_HELP:
         ShowHelpTopic(dialog, HELP_BJOINT_SPEC);
@@ -546,6 +557,28 @@ int HandleBondedJointSpecDlg(kvDialog* dialog, int code, intptr_t value)
     default:
         return 0;
     }
+}
+
+int PrepareBondedJointReport(int runKind)
+{
+    if (runKind != 8 && runKind != 9)
+        return 1;
+    if (AnalysisRunState.runKind != runKind) {
+        // Results of the other analysis are not the ones this report shows.
+        DeleteBondedJointResults();
+        AnalysisRunState.runKind = runKind;
+    }
+    if (Handle options = GetCurrentItem(IT_GENERAL))
+        SetItemIntVar(VRG_bjAnalysisType, runKind == 8 ? 1 : 0, options);
+    if (Handle summary = GetNthItem(0, IT_JLRSMULTI))
+        SetCurrentItem(summary);
+    if (GetNthItem(0, IT_JLRSPRES) == nullptr)
+        RunAnalysisWithProgress();
+    Handle result = GetNthItem(0, IT_JLRSPRES);
+    if (result == nullptr)
+        return 0;
+    SetCurrentItem(result);
+    return 1;
 }
 
 kvDialog* BondedJointSpecDialog()

@@ -425,6 +425,16 @@ void ForgetBondedJointSpecState();
 int CheckBondedJointLoadPair(Handle load, Handle joint, void* dialog, int analysisType, int adhesiveModel,
                              int adherendModel);
 
+// What the report macros' analyse.bjointloadresp (run kind 8) and
+// analyse.bjointfailure (9) do before the report reads its results: results
+// made by another run kind are deleted and VRG_bjAnalysisType follows the
+// kind; without a result item the run of the kind runs once on the current
+// joint and joint load; the case's first summary of several pairs and its
+// result item become current. Returns 1 when a result item is there to
+// report, 0 when the run made none (BondedJointLastRunError says why). Other
+// kinds: 1, nothing done.
+int PrepareBondedJointReport(int runKind);
+
 // Registers the bonded joint dialog templates and BJLRSPDLG for kind 2.
 void RegisterBondedJointDialogs();
 
