@@ -346,8 +346,8 @@ void CollectBondedJointMultiResult()
     }
 }
 
-// The chosen macro on the results, into a registered result window.
-void ShowBondedJointResults(kvDialog* dialog)
+// The results on show were computed from the specification as it is now.
+void TakeSnapshot()
 {
     Snapshot.taken = true;
     Snapshot.analysisType = Spec.analysisType;
@@ -357,6 +357,12 @@ void ShowBondedJointResults(kvDialog* dialog)
     Snapshot.loads = Handles(AnalysisSelection.jointLoads);
     InitAnalysisOptions(&Snapshot.options);
     CopyAnalysisOptions(&Snapshot.options, &Spec.options);
+}
+
+// The chosen macro on the results, into a registered result window.
+void ShowBondedJointResults(kvDialog* dialog)
+{
+    TakeSnapshot();
     SaveAnalysisSelection();
     RunChosenResultMacro(dialog, Spec.macros, Spec.macroChoice);
     RestoreAnalysisSelection();
@@ -408,6 +414,7 @@ void PairFinished(kvDialog* dialog)
         StartPair(dialog);
         return;
     }
+    TakeSnapshot();
     EndPairRun(dialog);
     ShowBondedJointResults(dialog);
 }
