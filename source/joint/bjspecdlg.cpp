@@ -37,7 +37,7 @@ constexpr int KIND_BJOINT_LRSP = 2;
 constexpr int KIND_BJOINT_FAILURE = 3;
 
 const ControlTemplate SpecControls[] = {
-    {CT_LABEL, 620, nullptr, 12, 21, 45, 8, 0, "Bonded joints"},
+    {CT_LABEL, 620, nullptr, 12, 21, 70, 8, 0, "Bonded joints"},
     {CT_LISTBOX, ID_JOINT_LIST, nullptr, 94, 17, 192, 41, 0, nullptr},
     {CT_PUSHBUTTON, ID_SELECT_JOINTS, nullptr, 11, 32, 40, 14, 0, "Select..."},
     {CT_LABEL, 619, nullptr, 12, 66, 74, 8, 0, "Joint loads"},
