@@ -526,11 +526,14 @@ int HandleBondedJointSpecDlg(kvDialog* dialog, int code, intptr_t value)
     case ID_FAILURE:
         Spec.analysisType = code == ID_LOAD_RESPONSE ? 1 : 0;
         ShowTypeControls(dialog);
+        ShowModelRadios(dialog);
         RefreshBondedJointSpecDlg(dialog, 0);
         return 0;
     case ID_LINEAR:
     case ID_NONLINEAR:
         Spec.adhesiveModel = code == ID_LINEAR ? 0 : 1;
+        // Both groups of radios again, whatever the platform made exclusive.
+        ShowTypeControls(dialog);
         ShowModelRadios(dialog);
         RefreshBondedJointSpecDlg(dialog, 0);
         return 0;
