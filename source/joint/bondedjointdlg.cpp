@@ -88,11 +88,6 @@ void StoreJointTypeFromRadios(kvDialog* dialog)
             SetItemIntVar(VRJ_Type, k, joint);
 }
 
-void SetDataMark(kvDialog* dialog, int id, bool hasData)
-{
-    DlgSetLabelText(dialog, id, GetTxiText(hasData ? TXI_GEN_DATAMARK_YES : TXI_GEN_DATAMARK_NO));
-}
-
 void ShowJointDataMarks(kvDialog* dialog)
 {
     SetDataMark(dialog, ID_LAYOUT_MARK, IsJointLayoutSpecified() != 0);
@@ -113,18 +108,6 @@ void OpenJointLayoutDlg(kvDialog* dialog)
     MarkItemChanged(IT_JOINT);
     AppEdit_SetText(JointText(VRJ_Name).c_str(), AppGetControl(dialog, ID_NAME));
     ShowDialogItemInfo(IT_JOINT, dialog);
-}
-
-// The stored joint current again and whatever joint is current (the working
-// copy, or the lay-out's replacement of it) freed.
-void DropWorkingCopy()
-{
-    Handle copy = CurrentJoint();
-    if (StoredJoint != nullptr && copy != StoredJoint) {
-        SetCurrentItem(StoredJoint);
-        FreeItem(copy);
-    }
-    StoredJoint = nullptr;
 }
 
 } // namespace
@@ -149,7 +132,7 @@ int HandleBondedJointDlg(kvDialog* dialog, int code, intptr_t value)
 {
     switch (code) {
     case MSG_INIT:
-        if (!OpenLayoutCopy(dialog, StoredJoint))
+        if (!OpenWorkingCopy(dialog, IT_JOINT, StoredJoint))
             return 0;
         InitIdentFields(dialog, IT_JOINT);
         ShowJointTypeRadios(dialog);
@@ -170,7 +153,7 @@ int HandleBondedJointDlg(kvDialog* dialog, int code, intptr_t value)
         return 0;
     case MSG_CLOSE:
     case DLG_CANCEL:
-        DropWorkingCopy();
+        DropWorkingCopy(IT_JOINT, StoredJoint);
         AppSetEndCode(dialog, code);
         return 0;
     case DLG_HELP:

@@ -1,7 +1,7 @@
 // The lay-out dialogs of the single lap, single strap, double lap, double
-// strap and bonded doubler joints, and the machinery every bonded joint
-// lay-out shares: the working copy, the laminate and adhesive candidates,
-// the adhesive fields and the length field.
+// strap and bonded doubler joints, the machinery every bonded joint lay-out
+// shares (the laminate and adhesive candidates, the adhesive fields), and the
+// working copy and data marks of the joint object dialogs.
 #include "joint/layout_internal.h"
 
 #include "casefile/casefile.h"
@@ -47,9 +47,9 @@ void SetJointDouble(int var, double value)
         SetItemDoubleVar(value, var, joint);
 }
 
-bool OpenLayoutCopy(kvDialog* dialog, Handle& stored)
+bool OpenWorkingCopy(kvDialog* dialog, int type, Handle& stored)
 {
-    stored = CurrentJoint();
+    stored = GetCurrentItem(type);
     Handle copy = stored != nullptr ? CopyItem(stored) : nullptr;
     if (copy == nullptr) {
         AppMessage(dialog, "The object cannot be edited: no working copy of it can be made.");
@@ -60,9 +60,9 @@ bool OpenLayoutCopy(kvDialog* dialog, Handle& stored)
     return true;
 }
 
-void DropLayoutCopy(Handle& stored)
+void DropWorkingCopy(int type, Handle& stored)
 {
-    Handle copy = CurrentJoint();
+    Handle copy = GetCurrentItem(type);
     if (stored != nullptr && copy != stored) {
         SetCurrentItem(stored);
         FreeItem(copy);
@@ -70,12 +70,10 @@ void DropLayoutCopy(Handle& stored)
     stored = nullptr;
 }
 
-void KeepLayoutCopy(kvDialog* dialog, Handle& stored)
+void KeepWorkingCopy(kvDialog* dialog, int type, Handle& stored)
 {
-    Handle copy = CurrentJoint();
+    Handle copy = GetCurrentItem(type);
     if (stored != nullptr && stored != copy) {
-        // The object dialog's copy is unlinked; a joint of the case gives
-        // its place to the edited copy.
         if (stored->parent != nullptr && copy != nullptr)
             ReplaceItem(copy, stored);
         else
@@ -83,6 +81,11 @@ void KeepLayoutCopy(kvDialog* dialog, Handle& stored)
     }
     stored = nullptr;
     AppSetEndCode(dialog, DLG_OK);
+}
+
+void SetDataMark(kvDialog* dialog, int id, bool hasData)
+{
+    DlgSetLabelText(dialog, id, GetTxiText(hasData ? TXI_GEN_DATAMARK_YES : TXI_GEN_DATAMARK_NO));
 }
 
 void ShowLayoutHeader(kvDialog* dialog, const char* picture)
@@ -495,7 +498,7 @@ int HandleJointLayoutDlg(kvDialog* dialog, int code, intptr_t value)
     const LapLayoutKind& kind = *OpenKind;
     switch (code) {
     case MSG_INIT:
-        if (!OpenLayoutCopy(dialog, StoredJoint))
+        if (!OpenWorkingCopy(dialog, IT_JOINT, StoredJoint))
             return 0;
         ShowLayoutHeader(dialog, kind.picture);
         FillJointLayoutLists(dialog, LaminateCombos(kind), AdhesiveCombos(kind), false);
@@ -506,12 +509,12 @@ int HandleJointLayoutDlg(kvDialog* dialog, int code, intptr_t value)
     case DLG_OK:
         if (CheckJointLayout(dialog, kind)) {
             StoreJointLaminates(dialog, kind);
-            KeepLayoutCopy(dialog, StoredJoint);
+            KeepWorkingCopy(dialog, IT_JOINT, StoredJoint);
         }
         return 0;
     case MSG_CLOSE:
     case DLG_CANCEL:
-        DropLayoutCopy(StoredJoint);
+        DropWorkingCopy(IT_JOINT, StoredJoint);
         AppSetEndCode(dialog, code);
         return 0;
     case DLG_HELP:

@@ -1,6 +1,7 @@
-// What the bonded joint lay-out dialogs share inside source/joint: the
-// working copy of the joint a lay-out edits, the laminate and adhesive
-// candidate lists behind their combo boxes, and the adhesive fields.
+// What the joint object dialogs share inside source/joint: the working copy
+// an object dialog edits, the typed-number reader and the data marks; and
+// what the bonded joint lay-outs share: the laminate and adhesive candidate
+// lists behind their combo boxes and the adhesive fields.
 //
 // Control ids every lay-out uses:
 //   797, 769, 814  laminate 1, 2, 3 combos        770, 813  adhesive 1, 2 combos
@@ -52,15 +53,20 @@ std::string JointText(int var);
 double JointDouble(int var);
 void SetJointDouble(int var, double value);
 
-// The lay-out's working copy: `stored` takes the current joint and an unlinked
-// copy of it becomes current. False (the dialog ended with Cancel after a
-// message) when no copy can be made.
-bool OpenLayoutCopy(kvDialog* dialog, Handle& stored);
-// Cancel and close: the stored joint current again, the copy freed.
-void DropLayoutCopy(Handle& stored);
-// OK: the copy stays current and the stored joint (the object dialog's own
-// working copy) is freed; the dialog ends with 111.
-void KeepLayoutCopy(kvDialog* dialog, Handle& stored);
+// The working copy of an object dialog: `stored` takes the current item of
+// the type and an unlinked copy of it becomes current. False (the dialog
+// ended with Cancel after a message) when no copy can be made.
+bool OpenWorkingCopy(kvDialog* dialog, int type, Handle& stored);
+// Cancel and close: the stored item current again, whatever item of the type
+// is current (the copy, or a sub-dialog's replacement of it) freed.
+void DropWorkingCopy(int type, Handle& stored);
+// OK of a sub-dialog: its copy stays current in the place of the stored item
+// (the parent dialog's own working copy, which is freed; an item of the case
+// gives its place to the copy); the dialog ends with 111.
+void KeepWorkingCopy(kvDialog* dialog, int type, Handle& stored);
+
+// Label `id` shows the data mark text: data given or not.
+void SetDataMark(kvDialog* dialog, int id, bool hasData);
 
 // The picture and the joint's name of a lay-out.
 void ShowLayoutHeader(kvDialog* dialog, const char* picture);

@@ -416,7 +416,7 @@ bool HandleScarfCommon(kvDialog* dialog, int code, void (*store)(kvDialog*), voi
     switch (code) {
     case MSG_CLOSE:
     case DLG_CANCEL:
-        DropLayoutCopy(StoredJoint);
+        DropWorkingCopy(IT_JOINT, StoredJoint);
         AppSetEndCode(dialog, code);
         return true;
     case DLG_HELP:
@@ -434,7 +434,7 @@ bool HandleScarfCommon(kvDialog* dialog, int code, void (*store)(kvDialog*), voi
 
 bool InitScarfLayout(kvDialog* dialog, const char* picture)
 {
-    if (!OpenLayoutCopy(dialog, StoredJoint))
+    if (!OpenWorkingCopy(dialog, IT_JOINT, StoredJoint))
         return false;
     ShowLayoutHeader(dialog, picture);
     FillJointLayoutLists(dialog, {ID_LAM1, ID_LAM2}, {ID_ADH1}, true);
@@ -467,7 +467,7 @@ int HandleSingleScarfLayoutDlg(kvDialog* dialog, int code, intptr_t value)
     case DLG_OK:
         if (CheckSingleScarfLayout(dialog)) {
             StoreSingleScarfLayout(dialog);
-            KeepLayoutCopy(dialog, StoredJoint);
+            KeepWorkingCopy(dialog, IT_JOINT, StoredJoint);
         }
         return 0;
     case ID_LAM1:
@@ -509,7 +509,7 @@ int HandleDoubleScarfLayoutDlg(kvDialog* dialog, int code, intptr_t value)
     case DLG_OK:
         if (CheckDoubleScarfLayout(dialog)) {
             StoreDoubleScarfLayout(dialog);
-            KeepLayoutCopy(dialog, StoredJoint);
+            KeepWorkingCopy(dialog, IT_JOINT, StoredJoint);
         }
         return 0;
     case ID_MIDPLANE:

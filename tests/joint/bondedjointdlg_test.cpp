@@ -4,6 +4,7 @@
 // a ply brings, the order of the OK checks, and the scarf geometry derived
 // from the laminate thicknesses (checked against hand values).
 #include "laminate/laminate_fixture.h"
+#include "joint/dialog_driver.h"
 #include "support/messages.h"
 
 #include "casefile/casefile.h"
@@ -19,32 +20,12 @@
 
 namespace {
 
-using Driver = std::function<void(kvDialog*)>;
-using Lines = std::vector<std::string>;
-
-void Click(kvDialog* dialog, int id)
-{
-    AppDispatchMessage(AnyWidget(dialog), id, EV_CLICKED);
-}
-
-// Types the SI value in the field's display unit and leaves the field.
-void Enter(kvDialog* dialog, int id, double value, int quantity)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.12g", ConvertToUnit(quantity, value));
-    AppEdit_SetText(text, AppGetControl(dialog, id));
-    AppDispatchMessage(AnyWidget(dialog), id, EV_EDIT_FOCUS_OUT);
-}
+using namespace jointdialogs;
 
 void Pick(kvDialog* dialog, int id, int index)
 {
     AppCombo_SetIndex(AppGetControl(dialog, id), index);
     AppDispatchMessage(AnyWidget(dialog), id, EV_COMBO_PICKED);
-}
-
-bool Enabled(kvDialog* dialog, int id)
-{
-    return AppIsWidgetEnabled(AnyWidget(AppGetControl(dialog, id)));
 }
 
 double Shown(kvDialog* dialog, int id, int quantity)
@@ -63,13 +44,6 @@ std::vector<std::string> Entries(kvDialog* dialog, int id)
     }
     AppCombo_SetIndex(combo, saved);
     return entries;
-}
-
-Lines PressOk(kvDialog* dialog)
-{
-    MessageRecorder messages;
-    Click(dialog, DLG_OK);
-    return messages.Lines();
 }
 
 Handle CurrentJoint()
