@@ -469,8 +469,10 @@ void RunBondedJointSpec(kvDialog* dialog)
     for (Handle joint : joints)
         for (Handle load : loads)
             Run.pairs.emplace_back(joint, load);
-    if (Run.pairs.empty())
+    if (Run.pairs.empty()) {
+        AppMessage(dialog, "%s", "No bonded joints selected");
         return;
+    }
     Run.next = 0;
     Run.summary = summary;
     Run.going = true;

@@ -393,3 +393,32 @@ TEST_F(BondedJointDialogTest, AScarfLaminateNameThatFindsNoLaminateIsRefusedByNa
     EXPECT_EQ(code, DLG_OK);
     EXPECT_STREQ(GetItemStringVar(VRJ_Lam1, CurrentJoint()), "Thick");
 }
+
+TEST_F(BondedJointDialogTest, ANewJointIsNamedGivenALayOutAndCommitted)
+{
+    AppHooks.dialogShown = [](kvDialog* dialog) {
+        const std::string name = dialog->templateName;
+        if (name == "BONDEDJOINTDLG") {
+            EXPECT_EQ(PressOk(dialog), Lines{"Object name must be given"});
+            AppEdit_SetText("Root joint", AppGetControl(dialog, 314));
+            AppDispatchMessage(AnyWidget(dialog), 314, EV_EDIT_FOCUS_OUT);
+            AppSetCheck(dialog, 783, 0);
+            AppSetCheck(dialog, 781, 1);
+            Click(dialog, 793);
+            EXPECT_EQ(PressOk(dialog), Lines{});
+        } else if (name == "JOINTBDLAYOUTDLG") {
+            Enter(dialog, 803, 0.08, QC_LENGTH);
+            EXPECT_EQ(PressOk(dialog), Lines{});
+        } else {
+            AppDispatchMessage(AnyWidget(dialog), MSG_CLOSE, 0);
+        }
+    };
+    EXPECT_EQ(NewObject(nullptr, IT_JOINT), 1);
+    AppHooks.dialogShown = nullptr;
+    Handle made = FindItemByName("Root joint", VRJ_Name, IT_JOINT);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(GetItemsOfType(IT_JOINT).size(), 2u);
+    EXPECT_EQ(GetItemIntVar(made, VRJ_Type), JT_BONDEDDOUBLER);
+    EXPECT_NEAR(GetItemDoubleVar(VRJ_Length, made), 0.08, 1e-15);
+    EXPECT_STREQ(GetItemStringVar(VRJ_Adh1, made), "Film");
+}
