@@ -10,6 +10,7 @@
 #include "macro/macro.h"
 #include "results/results.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -302,21 +303,17 @@ int CheckBondedJointLoadPair(Handle load, Handle joint, void* dialog, int analys
 
 namespace {
 
-void CollectBondedJointMultiResult()
+// Appends the results of the pair that ran last to the case's summary of
+// several pairs (made when there is none): names, reserve factors, failure
+// texts and the peak adhesive stresses of both adhesive layers.
+void CollectBondedJointMultiResult(Handle joint, Handle load)
 {
     Handle summary = GetCurrentItem(IT_JLRSMULTI);
     int row = 0;
-    if (summary != nullptr) {
+    if (summary != nullptr)
         row = GetItemTblCount(VRJM_JointName, summary);
-    } else {
-        if (Handle caseItem = GetCurrentItem(IT_CASE))
-            SetCurrentItem(caseItem);
-        summary = CreateStoreItem(IT_JLRSMULTI);
-        if (summary == nullptr)
-            return;
-    }
-    Handle joint = GetCurrentItem(IT_JOINT);
-    Handle load = GetCurrentItem(IT_JOINTLOAD);
+    else if ((summary = CreateStoreItem(IT_JLRSMULTI)) == nullptr)
+        return;
     if (joint != nullptr && load != nullptr) {
         SetItemStrTblVar(VRJM_JointName, summary, row, ItemText(joint, VRJ_Name).c_str());
         SetItemStrTblVar(VRJM_LoadName, summary, row, ItemText(load, VRJL_Name).c_str());
@@ -395,8 +392,10 @@ bool PairFailed = false;
 void CollectPair(kvDialog*)
 {
     PairFailed = AnalysisRunState.solverResult.load() == 0;
-    if (!PairFailed && Run.summary)
-        CollectBondedJointMultiResult();
+    if (!PairFailed && Run.summary) {
+        const auto [joint, load] = Run.pairs[Run.next - 1];
+        CollectBondedJointMultiResult(joint, load);
+    }
 }
 
 // Message 2000: the pair's results, then the next pair or the report.
@@ -434,8 +433,35 @@ void ForgetRunDialog(kvDialog* dialog)
         SetAnalysisRunState(nullptr, AnalysisRunState.runKind, 0);
 }
 
+// Leaves out of the list what is no longer an item of the case (an object
+// edited since it was selected has been replaced by its edited copy); true
+// when something was left out.
+bool KeepLiveItems(Array* list, int type)
+{
+    const std::vector<Handle> live = GetItemsOfType(type);
+    std::vector<Handle> kept;
+    for (Handle item : Handles(list))
+        if (std::find(live.begin(), live.end(), item) != live.end())
+            kept.push_back(item);
+    if (kept.size() == static_cast<size_t>(list->count))
+        return false;
+    ClearArray(list);
+    for (size_t i = 0; i < kept.size(); ++i)
+        SetHandleArrayElem(static_cast<int>(i), list, kept[i]);
+    return true;
+}
+
 void RunBondedJointSpec(kvDialog* dialog)
 {
+    const bool jointsGone = KeepLiveItems(Joints(), IT_JOINT);
+    const bool loadsGone = KeepLiveItems(Loads(), IT_JOINTLOAD);
+    if (jointsGone || loadsGone) {
+        FillList(dialog, ID_JOINT_LIST, Joints(), VRJ_Name);
+        FillList(dialog, ID_LOAD_LIST, Loads(), VRJL_Name);
+        RefreshBondedJointSpecDlg(dialog, 0);
+        AppMessage(dialog, "%s", "Objects changed or deleted since they were selected: select them again");
+        return;
+    }
     SetAnalysisRunState(dialog, RunKind(), ID_LABEL);
     if (Handle options = GetCurrentItem(IT_GENERAL)) {
         SetItemIntVar(VRG_bjAnalysisType, Spec.analysisType, options);

@@ -315,6 +315,18 @@ TEST_F(BondedJointSpecTest, EveryPairRunsOnTheWorkerIntoTheSummaryAndTheReportSh
     EXPECT_EQ(First(IT_JLRSMULTI), nullptr);
     EXPECT_EQ(First(IT_JLRSPRES), nullptr);
     EXPECT_TRUE(Enabled(dialog, 357));
+
+    // A joint edited since it was selected is a new item: it is left out of
+    // the selection, which is to be made again.
+    Handle edited = CopyItem(First(IT_JOINT));
+    ReplaceItem(edited, First(IT_JOINT));
+    {
+        MessageRecorder messages;
+        Click(dialog, DLG_OK);
+        EXPECT_EQ(messages.Lines(), Lines{"Objects changed or deleted since they were selected: select them again"});
+    }
+    EXPECT_FALSE(BondedJointSpecRunning());
+    EXPECT_EQ(DlgGetListStrings(AppGetControl(dialog, 668)), (Lines{"J2", "J3"}));
 }
 
 TEST_F(BondedJointSpecTest, CancelStopsTheRunAndLeavesNoResult)
