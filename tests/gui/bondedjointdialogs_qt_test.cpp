@@ -14,6 +14,7 @@
 #include "startup/startup.h"
 #include "support/qtdialogs.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPixmap>
 
@@ -121,6 +122,14 @@ TEST_F(QtBondedJointDialogTest, TheTemplateOfTheSpecificationDialogShowsItsContr
     EXPECT_TRUE(DlgIsChecked(dialog, 488));
     EXPECT_TRUE(DlgIsChecked(dialog, 764));
     SaveDialogScreenshot(dialog, "BJLRSPDLG");
+    // A click on a radio of one group leaves the other group's choice.
+    auto* nonlinear = qobject_cast<QAbstractButton*>(AnyWidget(AppGetControl(dialog, 765))->asQWidget());
+    ASSERT_NE(nonlinear, nullptr);
+    nonlinear->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(DlgIsChecked(dialog, 765));
+    EXPECT_FALSE(DlgIsChecked(dialog, 764));
+    EXPECT_TRUE(DlgIsChecked(dialog, 488));
     AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
     EXPECT_EQ(BondedJointSpecDialog(), nullptr);
     FreeMacroRegistry();

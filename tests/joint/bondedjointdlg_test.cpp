@@ -422,3 +422,19 @@ TEST_F(BondedJointDialogTest, ANewJointIsNamedGivenALayOutAndCommitted)
     EXPECT_NEAR(GetItemDoubleVar(VRJ_Length, made), 0.08, 1e-15);
     EXPECT_STREQ(GetItemStringVar(VRJ_Adh1, made), "Film");
 }
+
+TEST_F(BondedJointDialogTest, CancelAfterTheUnitsDialogDropsWhatWasStoredForIt)
+{
+    const int code = RunLayout(JT_SINGLESTRAP, "JOINTSSLAYOUTDLG", HandleJointLayoutDlg, [](kvDialog* dialog) {
+        if (std::string(dialog->templateName) == "UNITSDIALOG") {
+            AppDispatchMessage(AnyWidget(dialog), MSG_CLOSE, 0);
+            return;
+        }
+        Enter(dialog, 803, 0.1, QC_LENGTH);
+        Click(dialog, 155);
+        EXPECT_NEAR(GetItemDoubleVar(VRJ_Length, CurrentJoint()), 0.1, 1e-15) << "stored before the units dialog";
+        Click(dialog, DLG_CANCEL);
+    });
+    EXPECT_EQ(code, DLG_CANCEL);
+    EXPECT_EQ(GetItemDoubleVar(VRJ_Length, CurrentJoint()), DBL_MAX);
+}
