@@ -71,9 +71,17 @@ struct BondedJointSpecRecord {
 };
 BondedJointSpecRecord Spec;
 
+// The change count of the objects a bonded joint run reads: joints, loads,
+// laminates and their lay-ups, plies with their strengths, matrices.
+uint64_t InputChangeCount()
+{
+    return StoreChangeCount({IT_JOINT, IT_JOINTLOAD, IT_LAMINATE, IT_FLAYER, IT_PLY, IT_STRESS, IT_MATRIX});
+}
+
 // What the results on show were computed from.
 struct BondedJointSnapshot {
     bool taken = false;
+    uint64_t inputChanges = 0;
     int analysisType = 0;
     int adhesiveModel = 0;
     int adherendModel = 0;
@@ -149,7 +157,8 @@ void ShowModelRadios(kvDialog* dialog)
 bool Unchanged()
 {
     GetAnalysisOptions(&Spec.options);
-    return Snapshot.taken && Snapshot.analysisType == Spec.analysisType &&
+    return Snapshot.taken && Snapshot.inputChanges == InputChangeCount() &&
+           Snapshot.analysisType == Spec.analysisType &&
            Snapshot.adhesiveModel == Spec.adhesiveModel && Snapshot.adherendModel == Spec.adherendModel &&
            Snapshot.joints == Handles(AnalysisSelection.joints) && Snapshot.loads == Handles(AnalysisSelection.jointLoads) &&
            CompareAnalysisOptions(&Snapshot.options, &Spec.options) == 1;
@@ -354,6 +363,7 @@ void TakeSnapshot()
     Snapshot.loads = Handles(AnalysisSelection.jointLoads);
     InitAnalysisOptions(&Snapshot.options);
     CopyAnalysisOptions(&Snapshot.options, &Spec.options);
+    Snapshot.inputChanges = InputChangeCount();
 }
 
 // The chosen macro on the results, into a registered result window.
@@ -363,6 +373,8 @@ void ShowBondedJointResults(kvDialog* dialog)
     SaveAnalysisSelection();
     RunChosenResultMacro(dialog, Spec.macros, Spec.macroChoice);
     RestoreAnalysisSelection();
+    // What the report computed on the way is no change of the inputs.
+    Snapshot.inputChanges = InputChangeCount();
 }
 
 // The run has ended (done, failed or cancelled): the controls as the

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cfloat>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -40,6 +41,14 @@ int CountingStep(int runKind)
     return RealStep(runKind);
 }
 
+AnalysisSolverStep RealFailureStep = nullptr;
+
+int CountingFailureStep(int runKind)
+{
+    ++KernelRuns;
+    return RealFailureStep(runKind);
+}
+
 class BondedJointSpecTest : public LaminateTest {
 protected:
     void SetUp() override
@@ -57,7 +66,9 @@ protected:
                 MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/" + name, {}, {}});
         LoadMacroHeaders(static_cast<int>(MacroRegistry.size()));
         RealStep = AnalysisSolverSteps[8];
+        RealFailureStep = AnalysisSolverSteps[9];
         AnalysisSolverSteps[8] = CountingStep;
+        AnalysisSolverSteps[9] = CountingFailureStep;
         KernelRuns = 0;
         HoldUntilCancel = 0;
 
@@ -96,6 +107,11 @@ protected:
             AppDeliverPostedMessages();
         }
         AnalysisSolverSteps[8] = RealStep;
+        AnalysisSolverSteps[9] = RealFailureStep;
+        if (scratch != nullptr) {
+            ::setenv("HOME", savedHome.c_str(), 1);
+            ApplicationFolder = savedFolder;
+        }
         SetAnalysisRunState(nullptr, 0, 0);
         ForgetBondedJointSpecState();
         FreeMacroRegistry();
@@ -180,6 +196,24 @@ protected:
 
     static Handle First(int type) { return GetNthItem(0, type); }
 
+    // The shipped macros become the only macro folder, so that their
+    // includes are found (until the test ends).
+    void UseShippedMacroFolder()
+    {
+        scratch = std::make_unique<ScratchFolder>();
+        const char* home = std::getenv("HOME");
+        savedHome = home != nullptr ? home : "";
+        savedFolder = ApplicationFolder;
+        ::setenv("HOME", scratch->path().c_str(), 1);
+        ApplicationFolder = *scratch / "none";
+        scratch->Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_BIN_DIR) + "/macros\"\n");
+        ReadSettingsFile();
+    }
+
+    std::unique_ptr<ScratchFolder> scratch;
+    std::string savedHome;
+    std::string savedFolder;
+
     bool progressSeen = false;
     int savedMode_ = 0;
 };
@@ -257,16 +291,8 @@ TEST_F(BondedJointSpecTest, EveryPairRunsOnTheWorkerIntoTheSummaryAndTheReportSh
     SelectAll(dialog, 351);
     EXPECT_EQ(DlgGetListStrings(AppGetControl(dialog, 653)), (Lines{"P1", "P2"}));
 
-    // The shipped macros are the only macro folder, so that their includes
-    // are found.
-    ScratchFolder folder;
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome != nullptr ? oldHome : "";
-    const std::string savedFolder = ApplicationFolder;
-    ::setenv("HOME", folder.path().c_str(), 1);
-    ApplicationFolder = folder / "none";
-    folder.Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_BIN_DIR) + "/macros\"\n");
-    ReadSettingsFile();
+    UseShippedMacroFolder();
+    const ScratchFolder& folder = *scratch;
     ForcedMacroOutputFile = folder / "page.txt";
     Click(dialog, DLG_OK);
     ASSERT_TRUE(BondedJointSpecRunning());
@@ -306,9 +332,12 @@ TEST_F(BondedJointSpecTest, EveryPairRunsOnTheWorkerIntoTheSummaryAndTheReportSh
     EXPECT_FALSE(BondedJointSpecRunning());
     EXPECT_EQ(KernelRuns.load(), 6);
     EXPECT_NE(ReadWholeFile(folder / "page.txt").find("J3"), std::string::npos);
+    // A ply edited since: the pairs run anew.
+    SetItemDoubleVar(150e9, VRP_E_1, FindItemByName("CFRP", VRP_Name, IT_PLY));
+    Click(dialog, DLG_OK);
+    ASSERT_TRUE(WaitForRun(dialog));
+    EXPECT_EQ(KernelRuns.load(), 12);
     ForcedMacroOutputFile.clear();
-    ::setenv("HOME", savedHome.c_str(), 1);
-    ApplicationFolder = savedFolder;
 
     // Another analysis type: the results go at once.
     Click(dialog, 347);
@@ -381,4 +410,22 @@ TEST_F(BondedJointSpecTest, ViewTypesFollowTheSelectionSizesAndOkNeedsALoad)
     AppHooks.dialogShown = nullptr;
     EXPECT_EQ(DlgGetListStrings(AppGetControl(dialog, 653)), Lines{});
     EXPECT_FALSE(Enabled(dialog, DLG_OK));
+}
+
+TEST_F(BondedJointSpecTest, AFailureReportShownAgainWithoutAChangeRunsNothing)
+{
+    kvDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, 347);
+    UseShippedMacroFolder();
+    ForcedMacroOutputFile = *scratch / "page.txt";
+    Click(dialog, DLG_OK);
+    ASSERT_TRUE(WaitForRun(dialog));
+    EXPECT_EQ(KernelRuns.load(), 1);
+    const std::string page = ReadWholeFile(*scratch / "page.txt");
+    EXPECT_NE(page.find("Adhesive reserve factor"), std::string::npos) << page;
+    Click(dialog, DLG_OK);
+    EXPECT_FALSE(BondedJointSpecRunning());
+    EXPECT_EQ(KernelRuns.load(), 1) << "the report reads what the run stored";
+    ForcedMacroOutputFile.clear();
 }
