@@ -31,6 +31,7 @@ run korvan_gui_tests 'QtDialogTest.TheTemplate*:SpecDialogQtTest.*:DeleteConfirm
 run korvan_gui_tests 'QtSpecDialogTest.TheTemplate*:QtOptionDialogTest.*:QtEditorTest.*'
 run korvan_gui_tests 'QtJointDialogTest.TheTemplate*'
 run korvan_gui_tests 'QtBeamDialogTest.TheTemplate*'
+run korvan_gui_tests 'QtBondedJointDialogTest.TheTemplate*'
 run korvan_gui_tests 'CaseCopyQtTest.TheTemplate*:CaseSearchQtTest.TheTemplate*'
 run korvan_gui_tests 'QtPlyEnvDialogTest.*'
 run korvan_gui_tests 'QtLoadLaminateEditorTest.*'

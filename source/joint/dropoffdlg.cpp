@@ -784,5 +784,6 @@ void RegisterJointDialogs()
 {
     AppRegisterDialogTemplates(JointTemplates);
     AppRegisterDialogTemplates(JointLoadTemplates);
+    RegisterBondedJointDialogs();
     RegisterAnalysisSpecOpener(KIND_LAYER_DROPOFF, OpenLayerDropOffSpecDialog);
 }

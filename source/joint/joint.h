@@ -372,11 +372,71 @@ int RunMechJointAnalysis();
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the bonded joint and mechanical joint editors are not built
-// yet; each name stands for CommandNotAvailableDlgProc, which says at message 4
-// that the dialog is not available in this version and closes it.
-inline constexpr DialogProc HandleBondedJointDlg = CommandNotAvailableDlgProc;
+// provisional: the mechanical joint editor is not built yet; the name stands
+// for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
+// not available in this version and closes it.
 inline constexpr DialogProc HandleMechJointLayoutDlg = CommandNotAvailableDlgProc;
+
+// The bonded joint object dialog BONDEDJOINTDLG (run modally with the joint
+// to edit current): it edits an unlinked copy; the type radios are locked to
+// the joint's type once a lay-out value is given; Lay-out stores the chosen
+// type and opens the type's lay-out dialog, which edits a copy of its own
+// that replaces the object dialog's copy on OK. OK refuses a joint without
+// name or lay-out values, else commits (CommitEditedObject); Cancel and close
+// free whatever copy is current and make the stored joint current again.
+int HandleBondedJointDlg(kvDialog* dialog, int code, intptr_t value);
+// The lay-outs of the single lap, single strap, double lap, double strap and
+// bonded doubler joints (the kind follows VRJ_Type of the current joint).
+int HandleJointLayoutDlg(kvDialog* dialog, int code, intptr_t value);
+// The single and double scarf lay-outs: the tip thickness typed, the others
+// derived from the laminate thicknesses.
+int HandleSingleScarfLayoutDlg(kvDialog* dialog, int code, intptr_t value);
+int HandleDoubleScarfLayoutDlg(kvDialog* dialog, int code, intptr_t value);
+// 0 when the current joint has none of its seven lay-out values (VRJ_Adh1Ta,
+// VRJ_Adh2Ta, VRJ_Length, VRJ_t1, VRJ_t2, VRJ_t_2t, VRJ_t_2b); 1 when it has
+// one, and 1 without a current joint.
+int IsJointLayoutSpecified();
+extern const DialogTemplate BondedJointTemplates[];
+extern const DialogTemplate LapLayoutTemplates[];
+extern const DialogTemplate ScarfLayoutTemplates[];
+
+// The bonded joint analysis specification dialog BJLRSPDLG (analysis kind 2,
+// modeless): the selected joints and joint loads, load response or failure,
+// the adhesive model and the report macro. OK checks every joint/load pair
+// and the analysis prerequisites on the GUI thread, then runs the pairs one
+// after the other on the analysis worker (run kind 8 or 9), gathering several
+// pairs into an IT_JLRSMULTI summary, and shows the chosen report. While the
+// pairs run only Cancel counts; a cancelled or failed run leaves no result
+// item. An unchanged specification shows the report again without a run.
+int HandleBondedJointSpecDlg(kvDialog* dialog, int code, intptr_t value);
+extern const DialogTemplate BondedJointSpecTemplates[];
+// The open BJLRSPDLG, or null; 1 while its pairs run.
+kvDialog* BondedJointSpecDialog();
+int BondedJointSpecRunning();
+// Forgets what the dialog keeps between openings (tests).
+void ForgetBondedJointSpecState();
+
+// The check of one joint/load pair before a run: 1 to go on, else 0 after one
+// message (AppMessage(dialog, ...)): strap joints and doublers need a
+// symmetric support, a double lap no simple support, a double strap no
+// negative N_x, N_xy needs the plate model, both free lengths must be
+// positive, a matrix material as adhesive allows only the linear load
+// response, and an adhesive name must find a ply or a matrix material.
+int CheckBondedJointLoadPair(Handle load, Handle joint, void* dialog, int analysisType, int adhesiveModel,
+                             int adherendModel);
+
+// What the report macros' analyse.bjointloadresp (run kind 8) and
+// analyse.bjointfailure (9) do before the report reads its results: results
+// made by another run kind are deleted and VRG_bjAnalysisType follows the
+// kind; without a result item the run of the kind runs once on the current
+// joint and joint load; the case's first summary of several pairs and its
+// result item become current. Returns 1 when a result item is there to
+// report, 0 when the run made none (BondedJointLastRunError says why). Other
+// kinds: 1, nothing done.
+int PrepareBondedJointReport(int runKind);
+
+// Registers the bonded joint dialog templates and BJLRSPDLG for kind 2.
+void RegisterBondedJointDialogs();
 
 // The joint load object dialog JOINTLOADDLG (run modally with the joint load
 // to edit current): it edits an unlinked copy, and OK commits it once the name

@@ -2,7 +2,7 @@
 // model ends, comment) and its sub-dialog JOINTLOADSPECDLG (model lengths and
 // end loads). Both edit an unlinked working copy; the object dialog commits
 // it on OK.
-#include "joint/joint.h"
+#include "joint/layout_internal.h"
 
 #include "casefile/casefile.h"
 #include "gui/gui.h"
@@ -10,6 +10,11 @@
 #include <cfloat>
 
 namespace {
+
+using jointlayout::DropWorkingCopy;
+using jointlayout::KeepWorkingCopy;
+using jointlayout::OpenWorkingCopy;
+using jointlayout::SetDataMark;
 
 enum JointLoadControl : int {
     ID_NAME = 314,
@@ -120,10 +125,8 @@ Handle SpecStoredLoad = nullptr;
 // that is no number.
 double ReadTyped(kvDialog* dialog, int id, int quantity, double empty)
 {
-    const double value = TextToDouble(AppEdit_GetText(AppGetControl(dialog, id)).c_str());
-    if (value == DBL_MAX)
-        return empty;
-    return value == -DBL_MAX ? value : value * GetUnitFactor(quantity);
+    const double value = jointlayout::ReadTypedField(dialog, id, quantity);
+    return value == DBL_MAX ? empty : value;
 }
 
 int LoadType()
@@ -150,11 +153,6 @@ void StoreJointLoadTypeFromRadios(kvDialog* dialog)
     for (int k = 0; k < 3; ++k)
         if (DlgIsChecked(dialog, ID_BC1 + k))
             SetLoadType(k);
-}
-
-void SetDataMark(kvDialog* dialog, int id, bool hasData)
-{
-    DlgSetLabelText(dialog, id, GetTxiText(hasData ? TXI_GEN_DATAMARK_YES : TXI_GEN_DATAMARK_NO));
 }
 
 void ShowJointLoadDataMarks(kvDialog* dialog)
@@ -278,31 +276,6 @@ int CheckJointLoadSpec(kvDialog* dialog)
     return AppMessage(dialog, "%s", "Load must be specified"), 0;
 }
 
-// The dialog's working copy of the current joint load becomes current; false
-// (the dialog ended) when none can be made.
-bool OpenWorkingCopy(kvDialog* dialog, Handle& stored)
-{
-    stored = GetCurrentItem(IT_JOINTLOAD);
-    Handle copy = stored != nullptr ? CopyItem(stored) : nullptr;
-    if (copy == nullptr) {
-        AppMessage(dialog, "The object cannot be edited: no working copy of it can be made.");
-        AppSetEndCode(dialog, DLG_CANCEL);
-        return false;
-    }
-    SetCurrentItem(copy);
-    return true;
-}
-
-// The stored item current again, the working copy freed.
-void DropWorkingCopy(Handle stored)
-{
-    Handle copy = GetCurrentItem(IT_JOINTLOAD);
-    if (stored != nullptr && copy != stored) {
-        SetCurrentItem(stored);
-        FreeItem(copy);
-    }
-}
-
 void OpenJointLoadSpecDlg(kvDialog* dialog)
 {
     StoreJointLoadTypeFromRadios(dialog);
@@ -329,7 +302,7 @@ int HandleJointLoadDlg(kvDialog* dialog, int code, intptr_t value)
 {
     switch (code) {
     case MSG_INIT:
-        if (!OpenWorkingCopy(dialog, StoredLoad))
+        if (!OpenWorkingCopy(dialog, IT_JOINTLOAD, StoredLoad))
             return 0;
         InitIdentFields(dialog, IT_JOINTLOAD);
         ShowJointLoadTypeRadios(dialog);
@@ -345,7 +318,7 @@ int HandleJointLoadDlg(kvDialog* dialog, int code, intptr_t value)
         return 0;
     case MSG_CLOSE:
     case DLG_CANCEL:
-        DropWorkingCopy(StoredLoad);
+        DropWorkingCopy(IT_JOINTLOAD, StoredLoad);
         AppSetEndCode(dialog, code);
         return 0;
     case DLG_HELP:
@@ -389,7 +362,7 @@ int HandleJointLoadSpecDlg(kvDialog* dialog, int code, intptr_t value)
 {
     switch (code) {
     case MSG_INIT:
-        if (!OpenWorkingCopy(dialog, SpecStoredLoad))
+        if (!OpenWorkingCopy(dialog, IT_JOINTLOAD, SpecStoredLoad))
             return 0;
         AppSetLabelBitmap(dialog, ID_PICTURE, "Jointload-CF.bmp");
         if (Handle load = GetCurrentItem(IT_JOINTLOAD)) {
@@ -403,16 +376,12 @@ int HandleJointLoadSpecDlg(kvDialog* dialog, int code, intptr_t value)
         if (CheckJointLoadSpec(dialog)) {
             StoreJointLoadSpec(dialog);
             // The object dialog's copy gives way to this one.
-            if (SpecStoredLoad != nullptr && SpecStoredLoad != GetCurrentItem(IT_JOINTLOAD))
-                FreeItem(SpecStoredLoad);
-            SpecStoredLoad = nullptr;
-            AppSetEndCode(dialog, DLG_OK);
+            KeepWorkingCopy(dialog, IT_JOINTLOAD, SpecStoredLoad);
         }
         return 0;
     case MSG_CLOSE:
     case DLG_CANCEL:
-        DropWorkingCopy(SpecStoredLoad);
-        SpecStoredLoad = nullptr;
+        DropWorkingCopy(IT_JOINTLOAD, SpecStoredLoad);
         AppSetEndCode(dialog, code);
         return 0;
     case DLG_HELP:

@@ -220,16 +220,25 @@ int RunPushAdhesiveKind(MacroContext* ctx)
     return 0;
 }
 
-// analyse.layerdropoff: a run that makes no results stops the macro with its
-// reason on the page, so that no report is printed from old or missing values.
+// analyse.layerdropoff, analyse.bjointloadresp and analyse.bjointfailure: a
+// run that makes no results stops the macro with its reason on the page, so
+// that no report is printed from old or missing values.
 int RunAnalyse(MacroContext* ctx)
 {
-    switch (NextIntArg()) {
+    const int code = NextIntArg();
+    switch (code) {
     case 0:
         if (RunLayerDropOffAnalysis() == 1)
             return 0;
         AddMacroReportLine(ctx, "%s", LayerDropOffLastRunError());
         return -1;
+    case 1:
+    case 2: {
+        if (PrepareBondedJointReport(code == 1 ? 8 : 9) == 1)
+            return 0;
+        AddMacroReportLine(ctx, "%s", BondedJointLastRunError());
+        return -1;
+    }
     case 3:
         return -1;
     default:

@@ -3,6 +3,7 @@
 // the load fields of each support case, the checks of OK, the commit into the
 // stored joint load, and Cancel leaving it as it was.
 #include "laminate/laminate_fixture.h"
+#include "joint/dialog_driver.h"
 #include "support/messages.h"
 
 #include "casefile/casefile.h"
@@ -17,40 +18,7 @@
 
 namespace {
 
-using Driver = std::function<void(kvDialog*)>;
-using Lines = std::vector<std::string>;
-
-void Click(kvDialog* dialog, int id)
-{
-    AppDispatchMessage(AnyWidget(dialog), id, EV_CLICKED);
-}
-
-// Types the SI value in the field's display unit and leaves the field.
-void Enter(kvDialog* dialog, int id, double value, int quantity)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.12g", ConvertToUnit(quantity, value));
-    AppEdit_SetText(text, AppGetControl(dialog, id));
-    AppDispatchMessage(AnyWidget(dialog), id, EV_EDIT_FOCUS_OUT);
-}
-
-void Clear(kvDialog* dialog, int id)
-{
-    AppEdit_SetText("", AppGetControl(dialog, id));
-    AppDispatchMessage(AnyWidget(dialog), id, EV_EDIT_FOCUS_OUT);
-}
-
-bool Enabled(kvDialog* dialog, int id)
-{
-    return AppIsWidgetEnabled(AnyWidget(AppGetControl(dialog, id)));
-}
-
-Lines PressOk(kvDialog* dialog)
-{
-    MessageRecorder messages;
-    Click(dialog, DLG_OK);
-    return messages.Lines();
-}
+using namespace jointdialogs;
 
 class JointLoadDialogTest : public LaminateTest {
 protected:

@@ -51,10 +51,10 @@ TEST_F(ShippedMacros, EveryMacroHasAGoodHeader)
 
 // The reports of analyses that need an object a small case of plies,
 // laminates and loads cannot hold (the layer drop-off of the drop-off
-// dialog), tested with their analyses.
+// dialog, the bonded joints), tested with their analyses.
 bool NeedsAnalysisObject(const std::string& name)
 {
-    return name == "layerdropoff.kmf";
+    return name == "layerdropoff.kmf" || name.rfind("bjoint_", 0) == 0;
 }
 
 TEST_F(ShippedMacros, EveryMacroRunsOnASmallCaseWithoutErrorLines)
