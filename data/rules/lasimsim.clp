@@ -13,7 +13,13 @@
 ;; The layer sequence is held in three multifields of equal length: ?plies
 ;; (ply names), ?thicknesses and ?angles; positions count from 1.
 
-(deftemplate laminate-design (slot tool))
+;; The start fact's template; built only when the laminate design files have
+;; not built it already.
+(defglobal ?*lasim-start-template* =
+   (if (not (member$ laminate-design (get-deftemplate-list))) then
+      (build "(deftemplate laminate-design (slot tool))")
+    else
+      TRUE))
 
 ;; TRUE when layers ?i and ?j of the sequence are the same layer.
 (deffunction lasim-same-layer (?plies ?thicknesses ?angles ?i ?j)

@@ -176,6 +176,7 @@ int InitApplication()
     RegisterLaminateSpecDialogs();
     RegisterSpecialAnalysisDialogs();
     RegisterJointDialogs();
+    RegisterDesignDialogTemplates();
     if (!LoadGeneralRuleFiles())
         return 1;
     LoadClipsFile("envfdobj.clp");
