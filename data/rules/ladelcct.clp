@@ -46,7 +46,7 @@
       (set-item ?*lade-IT_PLY* ?index)
       (bind ?specific (lade-ply-specific-stiffness))
       (if (and (> ?specific 0.0) (> ?best 0.0)) then
-         (set-double-var ?*lade-VRP_PValue* (- (/ ?specific ?best)))
+         (set-double-var ?*lade-VRP_PValue* (* -1.0 (/ ?specific ?best)))
          (set-int-var ?*lade-VRP_Status* 1)
        else
          (set-double-var ?*lade-VRP_PValue* 0.0)

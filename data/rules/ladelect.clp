@@ -36,7 +36,7 @@
       (loop-for-count (?j 1 ?n) do
          (bind ?values (create$ ?values (lade-laminate-value (nth$ ?j ?laminates) ?variable))))
       (bind ?low ?*lade-undefined*)
-      (bind ?high (- ?*lade-undefined*))
+      (bind ?high (* -1.0 ?*lade-undefined*))
       (progn$ (?value ?values)
          (if (not (lade-undefined ?value)) then
             (bind ?low (min ?low ?value))

@@ -5,8 +5,10 @@
 ;; <name>)); the selection functions (get-pvlaminates, get-pvplies, ...) turn
 ;; the selected objects into push-object facts. The templates are built only
 ;; when no loaded file has built them yet, so the files of other tools that
-;; use the same start fact can be loaded before or after these.
+;; use the same start fact can be loaded before or after these (the engine
+;; keeps no text of the definitions while they are built).
 
+(defglobal ?*lade-keep-forms* = (conserve-mem on))
 (defglobal ?*lade-templates* =
    (progn
       (if (not (member$ laminate-design (get-deftemplate-list))) then
@@ -16,6 +18,7 @@
       (if (not (member$ selected-failure-criterion (get-deftemplate-list))) then
          (build "(deftemplate selected-failure-criterion (slot index))"))
       TRUE))
+(defglobal ?*lade-forms-kept* = (conserve-mem off))
 
 ;; Item types and store variables (their numbers in the item and variable
 ;; tables).

@@ -245,7 +245,7 @@ int CheckDesignToolRun(void* dialog, int message)
             return 0;
         DropStressLoadsFromSelection(dialog);
         if (NeedsReferenceEnvironments()) {
-            if (RunMode == RUN_BATCH || dialog == nullptr) {
+            if ((RunMode & RUN_BATCH) != 0 || dialog == nullptr) {
                 if (!ReferenceEnvironmentsComplete(dialog))
                     return 0;
             } else if (AppRunDialog(AnyWidget(static_cast<kvDialog*>(dialog)), "LAMCENVDLG", ReferenceEnvDlgProc, 0) !=
