@@ -3,6 +3,7 @@
 // checks and what they store, and the cancelled page that changes nothing.
 #include "analysis/spec_fixture.h"
 
+#include "casefile/casefile.h"
 #include "failure/failure.h"
 #include "support/scratch.h"
 
@@ -330,6 +331,68 @@ TEST_F(DesignDialogTest, TheQualitativePageStoresAllowedValues)
     EXPECT_EQ(GetItemIntTblVar(VRDC_Singles, criterion, 0), 1);
     EXPECT_EQ(GetItemIntTblVar(VRDC_Singles, criterion, 1), 3);
     EXPECT_EQ(Text(582), Txi(TXI_GEN_DATAMARK_YES));
+}
+
+// An accepted page reaches the case file and comes back when the tools open
+// on the case read again; a cancelled page leaves the file as it was.
+TEST_F(DesignDialogTest, AcceptedPagesReachTheCaseFileAndComeBack)
+{
+    ScratchFolder folder;
+    auto bytes = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    auto addStiffness = [](kvDialog* page) {
+        PageSelect(page, 106, "E_x");
+        PageClick(page, 220);
+        AppDeliverPostedMessages();
+        AppEdit_SetText("100", AppGetControl(page, 358));
+        AppDispatchMessage(AnyWidget(page), 358, EV_EDIT_FOCUS_OUT);
+    };
+    Handle original = GetCurrentItem(IT_CASE);
+    OpenTool(2025);
+    const std::string before = folder.path() + "/before.kdf";
+    const std::string cancelled = folder.path() + "/cancelled.kdf";
+    ASSERT_EQ(WriteCaseFile(before.c_str()), 1);
+    EXPECT_EQ(RunPage(369,
+                      [&](kvDialog* page) {
+                          addStiffness(page);
+                          PageClick(page, DLG_CANCEL);
+                      }),
+              DLG_CANCEL);
+    ASSERT_EQ(WriteCaseFile(cancelled.c_str()), 1);
+    EXPECT_EQ(bytes(cancelled), bytes(before));
+    EXPECT_EQ(GetItemCount(IT_DESSPEC), 0);
+
+    EXPECT_EQ(RunPage(369,
+                      [&](kvDialog* page) {
+                          addStiffness(page);
+                          PageClick(page, DLG_OK);
+                      }),
+              DLG_OK);
+    const double lower = Criterion(0, 0).constraintLower;
+    EXPECT_GT(lower, 0.0);
+    EXPECT_NE(lower, DBL_MAX);
+    ASSERT_EQ(WriteCaseFile((folder.path() + "/Design.kdf").c_str()), 1);
+    Click(149);
+    Opened() = nullptr;
+
+    ResetDesignState();
+    Handle reread = AllocItem(IT_CASE);
+    SetCurrentItem(reread);
+    SetItemStringVar(VRC_CaseDir, reread, folder.path().c_str());
+    SetItemStringVar(VRC_CaseFile, reread, "Design.kdf");
+    ASSERT_EQ(ReadCaseFile(1, 0), 1);
+    OpenTool(2025);
+    EXPECT_EQ(Criterion(0, 0).selected, 1);
+    EXPECT_EQ(Criterion(0, 0).constraintLower, lower);
+    EXPECT_EQ(Text(370), Txi(TXI_GEN_DATAMARK_YES));
+    Click(149);
+    Opened() = nullptr;
+    DeleteStoreItem(reread);
+    SetCurrentItemOnly(original);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // checked against the classical laminate theory by hand.
 #include "analysis/spec_fixture.h"
 
+#include "batch/batch.h"
 #include "failure/failure.h"
 #include "rules/rules.h"
 #include "support/failuresetup.h"
@@ -11,6 +12,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -306,6 +308,22 @@ TEST_F(PlyEvalDialogTest, TheLaminateEvaluationReportRatesEachLaminate)
     }
     EXPECT_NE(text.find("not met"), std::string::npos) << text;
     EXPECT_TRUE(MessageRecorder::Lines().empty());
+
+    // A batch file writes the same report without a window.
+    ForcedMacroOutputFile.clear();
+    const std::string batchReport = folder.path() + "/batch.txt";
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    AppSetResource("WorkBatchPath", folder.path().c_str());
+    AppChangeDir(folder.path().c_str());
+    std::istringstream batch("initanalysis laminate_evaluation\ndo \"Laminate evaluation\" " + batchReport + "\n");
+    EXPECT_EQ(RunBatchLine(batch, 1), 1);
+    EXPECT_EQ(RunBatchLine(batch, 2), 1);
+    CloseBatchLog();
+    AppChangeDir(cwd.c_str());
+    std::ifstream batchFile(batchReport);
+    std::stringstream batchText;
+    batchText << batchFile.rdbuf();
+    EXPECT_EQ(batchText.str(), text);
 }
 
 } // namespace
