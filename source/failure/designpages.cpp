@@ -500,27 +500,32 @@ void SelectAttributeRow(kvDialog* dialog, const char* name)
     PostSelectionChange(dialog, ID_SELECTED);
 }
 
-void AddAttribute(kvDialog* dialog)
+// Selects the attribute of list 106's selected row in the working copy and
+// shows it as the selected row of list 224 (a selection change is posted).
+void AddAttribute(kvDialog* dialog, int group, DesignCriterionState* work)
 {
     const std::optional<std::string> name = DlgGetListSelectionText(dialog, ID_ATTRIBUTES);
-    const int k = name ? AttributeByName(Page.group, *name) : -1;
+    const int k = name ? AttributeByName(group, *name) : -1;
     if (k < 0)
         return;
-    Page.work[k].selected = 1;
-    FillAttributeLists(dialog, Page.group, Page.work);
+    work[k].selected = 1;
+    FillAttributeLists(dialog, group, work);
     SelectAttributeRow(dialog, name->c_str());
 }
 
-// Removes the selected attribute; 1 when rows remain.
-int RemoveAttribute(kvDialog* dialog)
+// Removes the attribute of list 224's selected row from the working copy's
+// selection; the row that takes its place is selected (a selection change is
+// posted). Returns -1 when no row was selected, 1 when rows remain, else 0.
+int RemoveAttribute(kvDialog* dialog, int group, DesignCriterionState* work)
 {
     kvWidget* selected = Control(dialog, ID_SELECTED);
     const int row = AppListBox_GetSelectedRow(selected);
-    const int k = SelectedAttribute(dialog);
+    const std::optional<std::string> name = DlgGetListSelectionText(dialog, ID_SELECTED);
+    const int k = name ? AttributeByName(group, *name) : -1;
     if (row < 0 || k < 0)
         return -1;
-    Page.work[k].selected = 0;
-    FillAttributeLists(dialog, Page.group, Page.work);
+    work[k].selected = 0;
+    FillAttributeLists(dialog, group, work);
     const int rows = AppListBox_Count(selected);
     if (rows > 0) {
         AppListBox_Select(std::min(row, rows - 1), selected);
@@ -576,10 +581,10 @@ void HandleAttributeEvent(kvDialog* dialog, int code, intptr_t value)
 {
     switch (code) {
     case ID_ADD:
-        AddAttribute(dialog);
+        AddAttribute(dialog, Page.group, Page.work);
         return;
     case ID_REMOVE:
-        if (RemoveAttribute(dialog) == 0) {
+        if (RemoveAttribute(dialog, Page.group, Page.work) == 0) {
             ClearAttributeFields(dialog);
             UpdateAttributePageControls(dialog, Page.pageButton, -1);
             Page.current = -1;
@@ -833,34 +838,15 @@ int DesignQualitativePageProc(kvDialog* dialog, int code, intptr_t value)
     case ID_REMOVE_VALUE:
         RemoveQualitativeValue(dialog);
         return 0;
-    case ID_ADD: {
-        const std::optional<std::string> name = DlgGetListSelectionText(dialog, ID_ATTRIBUTES);
-        const int k = name ? AttributeByName(Qual.group, *name) : -1;
-        if (k < 0)
-            return 0;
-        Qual.work[k].selected = 1;
-        FillAttributeLists(dialog, Qual.group, Qual.work);
-        SelectAttributeRow(dialog, name->c_str());
+    case ID_ADD:
+        AddAttribute(dialog, Qual.group, Qual.work);
         return 0;
-    }
-    case ID_REMOVE: {
-        kvWidget* selected = Control(dialog, ID_SELECTED);
-        const int row = AppListBox_GetSelectedRow(selected);
-        const int k = QualSelectedAttribute(dialog);
-        if (row < 0 || k < 0)
-            return 0;
-        Qual.work[k].selected = 0;
-        FillAttributeLists(dialog, Qual.group, Qual.work);
-        const int rows = AppListBox_Count(selected);
-        if (rows > 0) {
-            AppListBox_Select(std::min(row, rows - 1), selected);
-            PostSelectionChange(dialog, ID_SELECTED);
-        } else {
+    case ID_REMOVE:
+        if (RemoveAttribute(dialog, Qual.group, Qual.work) == 0) {
             AppListBox_Clear(Control(dialog, ID_VALUES));
             AppListBox_Clear(Control(dialog, ID_ALLOWED_VALUES));
         }
         return 0;
-    }
     case DLG_OK:
         std::copy(std::begin(Qual.work), std::end(Qual.work), DesignState.criteria[Qual.group]);
         DesignState.rememberedRow[Qual.group] = AppListBox_GetSelectedRow(Control(dialog, ID_SELECTED));

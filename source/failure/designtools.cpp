@@ -392,9 +392,8 @@ void FillDesignResultMacroCombo(kvDialog* dialog, int force)
     }
 }
 
-void RunDesignResultMacro(kvDialog* dialog)
+void RunDesignMacroChoice(kvDialog* dialog, int kind, const std::vector<int>& macros, int chosen)
 {
-    const int kind = ToolKind();
     for (const Array* list : {AnalysisSelection.laminates, AnalysisSelection.plies, AnalysisSelection.loadings})
         if (Count(list) > 0 && GetHandleArrayElem(list, 0) != nullptr)
             SetItemByHandle(GetHandleArrayElem(list, 0));
@@ -402,15 +401,20 @@ void RunDesignResultMacro(kvDialog* dialog)
         return;
     if (!CheckAnalysisApplicability(dialog, kind))
         return;
-    if (Tool.macros.empty()) {
+    if (macros.empty()) {
         AppMessage(dialog, "No result macro for this operation");
         return;
     }
     SaveAnalysisSelection();
-    const int chosen = Tool.chosen >= 0 && Tool.chosen < static_cast<int>(Tool.macros.size()) ? Tool.chosen : 0;
-    void* window = RunReportMacro(dialog, Tool.macros[static_cast<std::size_t>(chosen)], 0);
+    const std::size_t index = chosen >= 0 && chosen < static_cast<int>(macros.size()) ? chosen : 0;
+    void* window = RunReportMacro(dialog, macros[index], 0);
     RegisterOpenResultWindow(static_cast<kvWidget*>(window));
     RestoreAnalysisSelection();
+}
+
+void RunDesignResultMacro(kvDialog* dialog)
+{
+    RunDesignMacroChoice(dialog, ToolKind(), Tool.macros, Tool.chosen);
 }
 
 int DesignToolDlgProc(kvDialog* dialog, int code, intptr_t value)

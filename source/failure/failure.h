@@ -1980,6 +1980,9 @@ void FillDesignResultMacroCombo(kvDialog* dialog, int force);
 // the selections saved around the run; "No result macro for this operation"
 // when none is offered.
 void RunDesignResultMacro(kvDialog* dialog);
+// The same for the analysis kind with a dialog's own macro list and chosen
+// entry (the laminate creation dialog's).
+void RunDesignMacroChoice(kvDialog* dialog, int kind, const std::vector<int>& macros, int chosen);
 
 // The specification view window of the design tool dialog: refreshed (the
 // view tool run again) or closed when it is pinned up; nothing otherwise.

@@ -277,20 +277,7 @@ void ShowPlyEvaluation(kvDialog* dialog, Handle ply)
 
 void RunCreationResultMacro(kvDialog* dialog)
 {
-    if (Creation.macros.empty()) {
-        AppMessage(dialog, "No result macro for this operation");
-        return;
-    }
-    const int chosen =
-        Creation.chosenMacro >= 0 && Creation.chosenMacro < static_cast<int>(Creation.macros.size())
-            ? Creation.chosenMacro
-            : 0;
-    if (IsEnvironmentDistributed() && !CheckDistributedEnvironment(dialog, CREATION_SLOT))
-        return;
-    SaveAnalysisSelection();
-    void* window = RunReportMacro(dialog, Creation.macros[static_cast<std::size_t>(chosen)], 0);
-    RegisterOpenResultWindow(static_cast<kvWidget*>(window));
-    RestoreAnalysisSelection();
+    RunDesignMacroChoice(dialog, CREATION_SLOT, Creation.macros, Creation.chosenMacro);
 }
 
 int ReferenceEnvDlgProc(kvDialog* dialog, int code, intptr_t value)

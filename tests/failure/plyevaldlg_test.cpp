@@ -176,6 +176,10 @@ TEST_F(PlyEvalDialogTest, ThePlyEvaluationAndTheLaminateCreationWithTheShippedRu
     Handle carbon = Ply("C", 4, CarbonEpoxy, 1600.0);
     Handle fibreGlass = Ply("G", 4, glass, 2000.0);
     Handle core = Ply("Foam", 1, glass, 100.0);
+    for (Handle ply : {carbon, fibreGlass}) {
+        SetItemIntVar(VRP_Mechanical, 4, ply);
+        AddCarbonStrengthSets(ply);
+    }
     Select(&AnalysisSelection.plies, {fibreGlass, core, carbon});
     Handle stressLoad = CreateStoreItem(IT_LOADING);
     SetItemStringVar(VRD_Name, stressLoad, "Normalized");
@@ -234,7 +238,8 @@ TEST_F(PlyEvalDialogTest, ThePlyEvaluationAndTheLaminateCreationWithTheShippedRu
     std::ifstream report(ForcedMacroOutputFile);
     std::stringstream text;
     text << report.rdbuf();
-    EXPECT_NE(text.str().find("C [0/45/-45/90]s"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("C [0/45/-45/90]s"), std::string::npos)
+        << text.str() << ::testing::PrintToString(MessageRecorder::Lines());
 }
 
 // Three laminates rated against a constraint on E_x and an objective to
