@@ -5,6 +5,8 @@
 
 #include "casefile/casefile.h"
 #include "failure/failure.h"
+#include "macro/macro.h"
+#include "rules/rules.h"
 #include "support/scratch.h"
 
 #include <cfloat>
@@ -393,6 +395,49 @@ TEST_F(DesignDialogTest, AcceptedPagesReachTheCaseFileAndComeBack)
     Opened() = nullptr;
     DeleteStoreItem(reread);
     SetCurrentItemOnly(original);
+}
+
+// A changed list of result macros puts the choice back to the first entry;
+// View without a macro of its kind says so, with one it runs the view tool
+// and its macro.
+TEST_F(DesignDialogTest, TheMacroChoiceAndTheView)
+{
+    AddMacro(47, 1, "First");
+    AddMacro(47, 1, "Second");
+    OpenTool(2025);
+    EXPECT_EQ(MacroTitles(), (std::vector<std::string>{"First", "Second"}));
+    AppCombo_SetIndex(AppGetControl(Opened(), 1137), 1);
+    AppDispatchMessage(AnyWidget(Opened()), 1137, EV_COMBO_PICKED);
+    DriveModals({[](kvDialog* page) { AppDispatchMessage(AnyWidget(page), DLG_CANCEL, EV_CLICKED); }});
+    Click(369);
+    EXPECT_EQ(DlgGetComboIndex(Opened(), 1137), 1) << "same list: the choice stays";
+    AddMacro(47, 1, "Third");
+    DriveModals({[](kvDialog* page) { AppDispatchMessage(AnyWidget(page), DLG_CANCEL, EV_CLICKED); }});
+    Click(369);
+    EXPECT_EQ(DlgGetComboIndex(Opened(), 1137), 0);
+
+    Criterion(0, 0).selected = 1;
+    Criterion(0, 0).constraintLower = 1e9;
+    DesignSpecWrite();
+    RecordedMessages().clear();
+    Click(394);
+    EXPECT_EQ(MessageRecorder::Lines(), std::vector<std::string>{"No result macro for this operation"});
+    ASSERT_EQ(CreateClipsEnvironment(), 0);
+    static const std::string rules = KORVAN_TEST_DATA_DIR "/../../data/rules";
+    SetClipsPathSource([](int index) { return index == 0 ? std::optional<std::string>(rules) : std::nullopt; });
+    ScratchFolder folder;
+    AddMacro(47, 66, "Design specification",
+             folder.Write("spec.kmf", "for.descrit\ndescrit.AttributeName\nforend.descrit\n"));
+    ForcedMacroOutputFile = folder.path() + "/specification.txt";
+    RecordedMessages().clear();
+    Click(394);
+    ForcedMacroOutputFile.clear();
+    SetClipsPathSource(nullptr);
+    EXPECT_TRUE(MessageRecorder::Lines().empty()) << ::testing::PrintToString(MessageRecorder::Lines());
+    std::ifstream file(folder.path() + "/specification.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("VRL_E_x"), std::string::npos) << text.str();
 }
 
 } // namespace
