@@ -9,6 +9,7 @@
 #include "gui/app.h"
 #include "gui/gui.h"
 #include "macro/macro.h"
+#include "panel/panel.h"
 #include "results/results.h"
 #include "rules/rules.h"
 #include "store/store.h"
@@ -159,6 +160,23 @@ void SetTarget(kvDialog* dialog, int target)
         UpdateDesignPageMarks(dialog);
         RefreshSpecView();
     }
+}
+
+// After the plate dialog: the plate data of the specification into the
+// state, the marks and the pinned view brought up to date.
+void TakePlateData(kvDialog* dialog)
+{
+    Handle spec = GetCurrentItem(IT_DESSPEC);
+    if (spec == nullptr)
+        return;
+    DesignStateRecord& s = DesignState;
+    s.plateA = GetItemDoubleVar(VRDS_plate_a, spec);
+    s.plateB = GetItemDoubleVar(VRDS_plate_b, spec);
+    const int edgeVars[4] = {VRDS_edge_up, VRDS_edge_down, VRDS_edge_left, VRDS_edge_right};
+    for (int i = 0; i < 4; ++i)
+        s.edges[i] = GetItemIntVar(spec, edgeVars[i]);
+    UpdateDesignPageMarks(dialog);
+    RefreshSpecView();
 }
 
 void ChooseLoads(kvDialog* dialog)
@@ -464,7 +482,9 @@ int DesignToolDlgProc(kvDialog* dialog, int code, intptr_t value)
     } else if (code == ID_LAMINATE_TARGET || code == ID_PLATE_TARGET) {
         SetTarget(dialog, code == ID_PLATE_TARGET ? 1 : 0);
     } else if (code == ID_DIMENSIONS) {
-        AppRunDialog(dialog, "PLATEDLG", CommandNotAvailableDlgProc, 18);
+        const int ended = AppRunDialog(dialog, "PLATEDLG", DesignPlateDlgProc, 18);
+        if (ended != 0 && ended != DLG_CANCEL && ended != MSG_CLOSE)
+            TakePlateData(dialog);
     } else {
         return 0;
     }
