@@ -3,7 +3,8 @@
 ;;
 ;; Method: for each criterion in order, the attribute's value of each
 ;; laminate is read as the laminate mechanics gives it for the laminate made
-;; current (get-double-var of the criterion's variable). A constraint is met
+;; current (get-double-var of the criterion's variable); a ply attribute
+;; (operating limits) has no laminate value here. A constraint is met
 ;; when the value lies within its given bounds; an objective scores each
 ;; laminate from 0 to 1 among all rated laminates (ladelcsc.clp). Each
 ;; laminate receives per criterion its value (VRL_DoubleTbl) and verdict
@@ -12,8 +13,11 @@
 ;; VRL_Status 1 when it meets every constraint. The design specification is
 ;; left current for the result macros.
 
-;; The value of the variable for laminate ?index.
+;; The value of the variable for laminate ?index; undefined for a ply
+;; attribute (VRP_...), which these rules do not combine over the layers.
 (deffunction lade-laminate-value (?index ?variable)
+   (if (eq (str-index "VRP_" (get-var-name ?variable)) 1) then
+      (return ?*lade-undefined-value*))
    (set-item ?*lade-IT_LAMINATE* ?index)
    (get-double-var ?variable))
 
