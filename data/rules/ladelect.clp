@@ -7,11 +7,22 @@
 ;; (operating limits) has no laminate value here. A constraint is met
 ;; when the value lies within its given bounds; an objective scores each
 ;; laminate from 0 to 1 among all rated laminates (ladelcsc.clp). Each
-;; laminate receives per criterion its value (VRL_DoubleTbl) and verdict
-;; ("met", "not met", "no value", or "-" without constraint, VRL_StrTbl), its
+;; laminate receives per criterion i its value (VRL_DoubleTbl element i), the
+;; attribute's name and its verdict ("met", "not met", "no value"; without
+;; constraint "objective" or "-"; VRL_StrTbl elements 2i and 2i + 1), its
 ;; weighted objective score (VRL_PValue; undefined without objectives) and
 ;; VRL_Status 1 when it meets every constraint. The design specification is
 ;; left current for the result macros.
+
+;; The name of an attribute as the report shows it: the variable's name
+;; without its prefix (E_x for VRL_E_x).
+(deffunction lade-attribute-name (?variable)
+   (bind ?name (get-var-name ?variable))
+   (bind ?cut (str-index "_" ?name))
+   (if (integerp ?cut) then
+      (sub-string (+ ?cut 1) (str-length ?name) ?name)
+    else
+      ?name))
 
 ;; The value of the variable for laminate ?index; undefined for a ply
 ;; attribute (VRP_...), which these rules do not combine over the layers.
@@ -33,6 +44,7 @@
    (loop-for-count (?i 0 (- ?count 1)) do
       (lade-criterion ?i)
       (bind ?variable (get-int-var ?*lade-VRDC_Attribute*))
+      (bind ?name (lade-attribute-name ?variable))
       (bind ?type (get-int-var ?*lade-VRDC_CriterionType*))
       (bind ?weight (get-double-var ?*lade-VRDC_Weight*))
       (bind ?constrained (lade-constrained))
@@ -51,7 +63,7 @@
       (loop-for-count (?j 1 ?n) do
          (bind ?value (nth$ ?j ?values))
          (lade-criterion ?i)
-         (bind ?verdict "-")
+         (bind ?verdict (if ?objective then "objective" else "-"))
          (if ?constrained then
             (if (lade-undefined ?value) then
                (bind ?verdict "no value")
@@ -67,7 +79,8 @@
             (bind ?sums (replace$ ?sums ?j ?j (+ (nth$ ?j ?sums) (* ?weight ?score)))))
          (set-item ?*lade-IT_LAMINATE* (nth$ ?j ?laminates))
          (set-double-tbl-var ?*lade-VRL_DoubleTbl* ?i ?value)
-         (set-str-tbl-var ?*lade-VRL_StrTbl* ?i ?verdict)))
+         (set-str-tbl-var ?*lade-VRL_StrTbl* (* 2 ?i) ?name)
+         (set-str-tbl-var ?*lade-VRL_StrTbl* (+ (* 2 ?i) 1) ?verdict)))
    (loop-for-count (?j 1 ?n) do
       (set-item ?*lade-IT_LAMINATE* (nth$ ?j ?laminates))
       (if (> ?weights 0.0) then

@@ -308,7 +308,9 @@ TEST_F(PlyEvalDialogTest, TheLaminateEvaluationReportRatesEachLaminate)
         EXPECT_NEAR(values[1], e.m_A, 1e-12);
         EXPECT_NEAR(GetItemDoubleVar(VRL_PValue, e.laminate), e.score, 1e-12);
         EXPECT_EQ(GetItemIntVar(e.laminate, VRL_Status), e.status);
-        EXPECT_STREQ(GetItemStrTblVar(VRL_StrTbl, e.laminate, 0), e.verdict);
+        EXPECT_STREQ(GetItemStrTblVar(VRL_StrTbl, e.laminate, 0), "E_x");
+        EXPECT_STREQ(GetItemStrTblVar(VRL_StrTbl, e.laminate, 1), e.verdict);
+        EXPECT_STREQ(GetItemStrTblVar(VRL_StrTbl, e.laminate, 3), "objective");
         EXPECT_NE(text.find(std::string("Laminate ") + name), std::string::npos);
     }
     EXPECT_NE(text.find("not met"), std::string::npos) << text;
