@@ -32,6 +32,7 @@ run korvan_gui_tests 'QtSpecDialogTest.TheTemplate*:QtOptionDialogTest.*:QtEdito
 run korvan_gui_tests 'QtJointDialogTest.TheTemplate*'
 run korvan_gui_tests 'QtBeamDialogTest.TheTemplate*'
 run korvan_gui_tests 'QtBondedJointDialogTest.TheTemplate*'
+run korvan_gui_tests 'QtDesignDialogTest.*'
 run korvan_gui_tests 'CaseCopyQtTest.TheTemplate*:CaseSearchQtTest.TheTemplate*'
 run korvan_gui_tests 'QtPlyEnvDialogTest.*'
 run korvan_gui_tests 'QtLoadLaminateEditorTest.*'

@@ -13,7 +13,15 @@
 ;; The layer sequence is held in three multifields of equal length: ?plies
 ;; (ply names), ?thicknesses and ?angles; positions count from 1.
 
-(deftemplate laminate-design (slot tool))
+;; The start fact's template; built only when the laminate design files have
+;; not built it already (the engine keeps no text of it while it is built).
+(defglobal ?*lasim-keep-forms* = (conserve-mem on))
+(defglobal ?*lasim-start-template* =
+   (if (not (member$ laminate-design (get-deftemplate-list))) then
+      (build "(deftemplate laminate-design (slot tool))")
+    else
+      TRUE))
+(defglobal ?*lasim-forms-kept* = (conserve-mem off))
 
 ;; TRUE when layers ?i and ?j of the sequence are the same layer.
 (deffunction lasim-same-layer (?plies ?thicknesses ?angles ?i ?j)

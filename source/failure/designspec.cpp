@@ -4,6 +4,7 @@
 
 #include "analysis/analysis.h"
 #include "editors/editors.h"
+#include "gui/app.h"
 #include "store/store.h"
 
 #include <algorithm>
@@ -48,6 +49,13 @@ constexpr int PAGE_LAYUP = 117;
 constexpr int PAGE_LOADS = 578;
 constexpr int PAGE_DIMENSIONS = 1101;
 constexpr int PLATE_DEFLECTION_SLOT = 3;
+constexpr int PAGE_VIEW = 394;
+constexpr int TARGET_LAMINATE = 550;
+constexpr int TARGET_PLATE = 766;
+constexpr int DIMENSIONS_MARK = 1102;
+
+// The mark label of each page, in page order.
+const int PageMarkLabels[DESIGN_PAGE_COUNT] = {116, 587, 370, 586, 368, 584, 583, 582, 1102};
 
 bool IsDefined(double value)
 {
@@ -342,10 +350,12 @@ void DesignSpecWrite()
     WriteDesignSpecItems();
     if (UpdateDesignPageMarks(nullptr) > 0) {
         SetDesignSpecFlag(1);
+        RefreshDesignSpecView();
         return;
     }
     SetDesignSpecFlag(0);
     DeleteStoreItemsOfType(IT_DESSPEC);
+    CloseDesignSpecView();
 }
 
 void DesignLayupLoad(int mode)
@@ -492,9 +502,14 @@ int UpdateDesignPageMarks(void* dialog)
     for (int page = 0; page < DESIGN_PAGE_COUNT; ++page) {
         const int mark = PageSpecified(page) ? 1 : 0;
         count += mark;
-        if (dialog != nullptr)
+        if (dialog != nullptr) {
             DesignState.pageMarks[page] = mark;
+            DlgSetLabelText(static_cast<kvDialog*>(dialog), PageMarkLabels[page],
+                            GetTxiText(mark ? TXI_GEN_DATAMARK_YES : TXI_GEN_DATAMARK_NO));
+        }
     }
+    if (dialog != nullptr)
+        DlgEnable(static_cast<kvDialog*>(dialog), PAGE_VIEW, count > 0 && GetNthItem(0, IT_DESSPEC) != nullptr);
     return count;
 }
 
@@ -504,8 +519,17 @@ int IsDesignPageSpecified(int pageButton)
     return page < 0 ? 0 : DesignState.pageMarks[page];
 }
 
-void UpdateDesignTargetControls(void*)
+void UpdateDesignTargetControls(void* dialogHandle)
 {
+    if (auto* dialog = static_cast<kvDialog*>(dialogHandle)) {
+        const int plate = DesignState.target != 0 ? 1 : 0;
+        if (DlgIsChecked(dialog, TARGET_LAMINATE) != 1 - plate)
+            AppSetCheck(dialog, TARGET_LAMINATE, 1 - plate);
+        if (DlgIsChecked(dialog, TARGET_PLATE) != plate)
+            AppSetCheck(dialog, TARGET_PLATE, plate);
+        DlgEnable(dialog, PAGE_DIMENSIONS, plate);
+        DlgEnable(dialog, DIMENSIONS_MARK, plate);
+    }
     DesignAttribute& slot = DesignAttributeGroups[DESIGN_GROUP_DEFORMATIONS].attributes[PLATE_DEFLECTION_SLOT];
     slot = DesignState.target != 0 ? DesignAttribute{VRT_w_max, "w_max", 0, 1, 0} : DesignAttribute{};
 }

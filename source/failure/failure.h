@@ -1809,8 +1809,8 @@ int FindDesignAttribute(int var, int* group, int* position);
 // the case, creates a new one (current) with its lay-up, criteria, target and
 // load names. When no page holds a specification the new item is deleted
 // again; VRG_DesignSpec of the options item says which happened.
-// provisional: the pinned specification view window is neither refreshed nor
-// closed; it comes with the result windows.
+// A pinned specification view window is then refreshed, or closed when the
+// case holds no specification any more.
 void DesignSpecWrite();
 
 // The writers DesignSpecWrite uses, on the current IT_DESSPEC: the
@@ -1843,8 +1843,8 @@ void DesignLoadSelectionLoad();
 
 // Computes which pages hold a specification and returns their number. With a
 // dialog the marks are stored in the state; without one they stay as stored.
-// provisional: the mark labels and the View button of the dialog are not
-// updated; they come with the design tool dialog.
+// With a dialog its mark labels show TXI_GEN_DATAMARK_YES or _NO and its View
+// button is enabled when some page holds one and the case has a specification.
 int UpdateDesignPageMarks(void* dialog);
 
 // The stored mark of the page with the button id; 0 for an unknown id.
@@ -1852,8 +1852,8 @@ int IsDesignPageSpecified(int pageButton);
 
 // Fills the fourth deformation slot with VRT_w_max for the plate target and
 // empties it otherwise.
-// provisional: the target radio buttons and the Dimensions button of the
-// dialog are not set; they come with the design tool dialog.
+// With a dialog the target radio buttons follow the target and the
+// Dimensions button and its mark are enabled only for the plate.
 void UpdateDesignTargetControls(void* dialog);
 
 // Called when the design tools open: when the current case's name or open
@@ -1878,6 +1878,9 @@ void DesignSpecCreate();
 struct DesignToolTable {
     long long (*plyEvaluation)();
     long long (*laminateCreation)();
+    // The analysis prerequisites of the ply evaluation (parent, kind): 1 to
+    // go on. CheckAnalysisPrerequisites (analysis/analysis.h) by default.
+    int (*prerequisites)(void* parent, int kind);
 };
 extern DesignToolTable DesignTools;
 
@@ -1889,11 +1892,12 @@ extern DesignToolTable DesignTools;
 // deleted and, for 111 in ply evaluation mode, stress-kind loads are dropped
 // from the selection, the reference environments are checked and the ply
 // evaluation runs. Returns 1 to go on, 0 to stop.
-// provisional: the analysis prerequisites are not checked, the pinned
-// specification view is not closed, the choice of loads is not posted to the
-// dialog, and in place of the reference environment
-// dialog a ply of the selection whose needed reference temperature or
-// moisture is undefined stops the run with "A value is needed" and its name.
+// In ply evaluation mode OK also needs the analysis prerequisites of the
+// ply evaluation, and the reference environments the loads need are asked
+// for in LAMCENVDLG (in a batch run a missing one stops the run with
+// TXI_GEN_VALUE_NEEDED and the ply's name in the log). Choosing loads is
+// posted to the dialog (event 578) when the deformations need them. A pinned
+// specification view is closed.
 int CheckDesignToolRun(void* dialog, int message);
 
 // Removes every load of the stress kind from the load selection (later loads
@@ -1924,8 +1928,7 @@ int DeleteCreatedDesignObjects();
 // the selected laminates and the objects of the previous run
 // (DeleteCreatedDesignObjects), runs the laminate creation tool and puts the
 // chosen ply at index 0 of the ply selection.
-// provisional: the result macro of the laminate creation dialog is not run;
-// it comes with the dialog.
+// The creation dialog then runs its result macro (RunCreationResultMacro).
 void RunLaminateCreation(Handle chosenPly);
 
 // The caption of an angle of a ply's representative laminate: "p_(±45°) ="
@@ -1938,9 +1941,92 @@ std::string PlyEvaluationAngleCaption(double angle);
 std::string PlyEvaluationShareText(double share);
 
 class kvWidget;
+class kvDialog;
 
-// The design tools of the Tools menu: command 2025 evaluates a laminate, 2026
-// creates one.
-// provisional: the design tools' windows are not built yet; says that the
-// command is not available in this version.
+// ---- the design tool dialog and its pages (designtools.cpp, designpages.cpp,
+// plyevaldlg.cpp, designtemplates.cpp) ----
+
+// The templates DSPLAMEVALDLG, DSPLAMEVALAYUPDLG, DSPLAMEVAPARADLG,
+// DSPLAMEVAOQUALDLG, LAMCENVDLG and LAMCPLYEVALDLG (start-up).
+void RegisterDesignDialogTemplates();
+
+// Commands 2025 (laminate evaluation) and 2026 (ply evaluation, the start of
+// the laminate creation): empties the laminate selection, makes sure the
+// plate-load selection exists and opens the design tool dialog. While the
+// dialog is being opened a second call refuses with "Close %s analysis
+// first".
 void LamEvalDisplayOpen(kvWidget* parent, int command);
+
+// Resets the candidate angle list to 0, collects the laminates, plies and
+// loads selected in the case browser and opens DSPLAMEVALDLG modeless with
+// the command as its value.
+void OpenDesignToolDialog(int command);
+
+// The procedure of DSPLAMEVALDLG (message 4: the command). It holds the menu
+// lock while open.
+int DesignToolDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The open design tool dialog, or null.
+kvDialog* DesignToolDialogOpen();
+
+// Refills combo 1137 with the result macros of the mode (slot 47 view type 1,
+// or slot 48 view type 2); unchanged unless the list changed or `force` is
+// set, the chosen entry back to 0 when the list changed. A changed
+// modification time of the case's specification disables Optimize.
+void FillDesignResultMacroCombo(kvDialog* dialog, int force);
+
+// Runs the chosen result macro of the mode (kind 47 or 48) after the
+// environment and applicability checks, into a new open result window, with
+// the selections saved around the run; "No result macro for this operation"
+// when none is offered.
+void RunDesignResultMacro(kvDialog* dialog);
+// The same for the analysis kind with a dialog's own macro list and chosen
+// entry (the laminate creation dialog's).
+void RunDesignMacroChoice(kvDialog* dialog, int kind, const std::vector<int>& macros, int chosen);
+
+// The specification view window of the design tool dialog: refreshed (the
+// view tool run again) or closed when it is pinned up; nothing otherwise.
+void RefreshDesignSpecView();
+void CloseDesignSpecView();
+
+// The pages. DesignLayupPageProc: message 4 with the mode initialises,
+// message 2000 with the mode loads the lay-up part (DesignLayupLoad).
+// DesignAttributePageProc and DesignQualitativePageProc: message 4 with the
+// page button. An accepted OK rewrites the case's specification
+// (DesignSpecWrite) and ends with 111; Cancel and close change nothing but
+// what the lay-up page's Add and Remove did to its angle lists.
+int DesignLayupPageProc(kvDialog* dialog, int code, intptr_t value);
+int DesignAttributePageProc(kvDialog* dialog, int code, intptr_t value);
+int DesignQualitativePageProc(kvDialog* dialog, int code, intptr_t value);
+
+// Reads an angle field: the value when defined and within lowest..highest;
+// otherwise TXI_GEN_INVALID_PLYANGLE1 with the focus on the field and the
+// undefined value.
+double ReadLayupAngleField(double lowest, double highest, kvDialog* dialog, int field);
+
+// The attribute page's helpers. ValidateAttributePage returns the row of
+// list 224 of the first selected attribute that fails (after its message,
+// with the control to focus in *focusControl), or -1 when all pass.
+// CommitAttributeField takes over the field last edited into the attribute
+// the fields show; 0 when it was refused. UpdateAttributePageControls enables
+// the fields and boxes for the attribute (its allowed bounds) and the boxes.
+int ValidateAttributePage(kvDialog* dialog, int* focusControl);
+int CommitAttributeField(kvDialog* dialog);
+void UpdateAttributePageControls(kvDialog* dialog, int pageButton, int attribute);
+
+// LAMCENVDLG: the reference temperature and moisture of the non-core plies
+// of the selection; OK refuses (TXI_GEN_VALUE_NEEDED, field focused) while a
+// needed value is undefined. Showing a ply stores 0 for its undefined
+// reference moisture.
+int ReferenceEnvDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// LAMCPLYEVALDLG: the evaluated candidate plies, the representative laminate
+// of the chosen one; OK runs the laminate creation and its result macro;
+// closing removes what the creation made and restores the ply selection.
+int LaminateCreationDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Shows the preference value and the representative laminate of the ply.
+void ShowPlyEvaluation(kvDialog* dialog, Handle ply);
+
+// Runs the chosen result macro of LAMCPLYEVALDLG (kind 48).
+void RunCreationResultMacro(kvDialog* dialog);

@@ -8,6 +8,7 @@
 #include "editors/editors.h"
 #include "gui/app.h"
 #include "rules/rules.h"
+#include "startup/startup.h"
 #include "store/store.h"
 
 #include <algorithm>
@@ -17,12 +18,14 @@
 #include <string>
 #include <vector>
 
-DesignToolTable DesignTools = {RunPlyEvaluationTool, RunLaminateCreationTool};
+DesignToolTable DesignTools = {RunPlyEvaluationTool, RunLaminateCreationTool, CheckAnalysisPrerequisites};
 
 namespace {
 
 constexpr int MSG_OK = 111;
 constexpr int PAGE_DEFORMATIONS = 579;
+constexpr int PAGE_LOADS = 578;
+constexpr int PLY_EVALUATION_KIND = 48;
 constexpr int PLY_EVALUATIONS_PER_PLY = 3;
 
 std::vector<Handle> Handles(const Array* array)
@@ -83,9 +86,9 @@ bool IsUndefined(double value)
     return std::fabs(value) == DBL_MAX;
 }
 
-// Stands in for the reference environment dialog until it exists: every
-// selected ply that is not a core needs the reference values the loads use.
-// Reports the first ply that lacks one; returns whether all are complete.
+// Where no person can answer (a batch run): every selected ply that is not a
+// core needs the reference values the loads use. Reports the first ply that
+// lacks one; returns whether all are complete.
 bool ReferenceEnvironmentsComplete(void* dialog)
 {
     const auto [thermal, moisture] = SelectedLoadEnvironmentParts();
@@ -228,15 +231,28 @@ int CheckDesignToolRun(void* dialog, int message)
         UpdateDesignTargetControls(dialog);
         UpdateDesignPageMarks(dialog);
         const Array* loads = AnalysisSelection.loadings;
-        if (message == MSG_OK && IsDesignPageSpecified(PAGE_DEFORMATIONS) && (loads == nullptr || loads->count == 0))
+        if (message == MSG_OK && IsDesignPageSpecified(PAGE_DEFORMATIONS) && (loads == nullptr || loads->count == 0)) {
+            if (dialog != nullptr)
+                AppPostMessage(AnyWidget(static_cast<kvDialog*>(dialog)), PAGE_LOADS, EV_CLICKED);
             return 0;
+        }
     }
+    CloseDesignSpecView();
     if (Handle ply = GetCurrentItem(IT_PLY); ply != nullptr)
         DeleteChildItems(ply, IT_PLYEVAL);
     if (message == MSG_OK && s.mode == DESIGN_MODE_PLY_EVALUATION) {
-        DropStressLoadsFromSelection(dialog);
-        if (NeedsReferenceEnvironments() && !ReferenceEnvironmentsComplete(dialog))
+        if (DesignTools.prerequisites != nullptr && !DesignTools.prerequisites(dialog, PLY_EVALUATION_KIND))
             return 0;
+        DropStressLoadsFromSelection(dialog);
+        if (NeedsReferenceEnvironments()) {
+            if ((RunMode & RUN_BATCH) != 0 || dialog == nullptr) {
+                if (!ReferenceEnvironmentsComplete(dialog))
+                    return 0;
+            } else if (AppRunDialog(AnyWidget(static_cast<kvDialog*>(dialog)), "LAMCENVDLG", ReferenceEnvDlgProc, 0) !=
+                       MSG_OK) {
+                return 0;
+            }
+        }
         RunPlyEvaluation();
     }
     return 1;

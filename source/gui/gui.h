@@ -99,6 +99,8 @@ constexpr int HELPID_PYTHON_SCRIPTING = 225;
 // topic goes to ShowScriptingHelp. A topic without a file: "No help file for topic
 // %s" with the topic's name, on `parent` (an App handle or null).
 void ShowHelpTopic(void* parent, int topic);
+// Shows or hides a control or window (null: nothing).
+void SetWidgetVisible(kvWidget* widget, int visible);
 // Shows the help page `file` as ShowHelpTopic shows a topic's file.
 void ShowHelpFile(const std::string& file);
 

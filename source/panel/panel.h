@@ -179,6 +179,10 @@ inline constexpr DialogProc HandlePlateLoadDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc HandleCurvedPlateDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc HandlePanelBcDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc HandleDelaminationDlg = CommandNotAvailableDlgProc;
+// provisional: the plate data of a design specification (PLATEDLG with value
+// 18) are not edited yet; the design tool dialog does not offer the plate
+// target, so its Dimensions button stays hidden.
+inline constexpr DialogProc DesignPlateDlgProc = CommandNotAvailableDlgProc;
 
 // 1 when the current panel load has no patch loads; 0 after its message
 // otherwise.

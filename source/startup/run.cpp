@@ -179,6 +179,7 @@ int InitApplication()
     RegisterJointDialogs();
     RegisterFeExchangeDialogs();
     RegisterBeamDialogs();
+    RegisterDesignDialogTemplates();
     if (!LoadGeneralRuleFiles())
         return 1;
     LoadClipsFile("envfdobj.clp");

@@ -5,6 +5,7 @@
 
 #include "analysis/analysis.h"
 #include "failure/failure.h"
+#include "gui/app.h"
 
 #include <cfloat>
 #include <string>
@@ -14,6 +15,23 @@ namespace {
 
 class DesignSpecTest : public LaminateTest {
 protected:
+    // The design tool dialog's template with a procedure that only closes, for
+    // the page marks' labels.
+    static kvDialog* OpenMarksDialog()
+    {
+        static kvDialog* opened = nullptr;
+        RegisterDesignDialogTemplates();
+        AppOpenModelessDialog("DSPLAMEVALDLG", "marks", [](kvDialog* dialog, int code, intptr_t) {
+            if (code == MSG_INIT)
+                opened = dialog;
+            if (code == MSG_CLOSE) {
+                AppSetEndCode(dialog, code);
+                MainMenuEnable();
+            }
+            return 0;
+        }, 0);
+        return opened;
+    }
     void SetUp() override
     {
         LaminateTest::SetUp();
@@ -420,8 +438,11 @@ TEST_F(DesignSpecTest, PageMarksCountThePagesHoldingASpecification)
 
         EXPECT_EQ(UpdateDesignPageMarks(nullptr), 1 + c.dimensionsMark);
         EXPECT_EQ(IsDesignPageSpecified(1101), 0); // not stored without a dialog
-        int dialog = 0;
-        UpdateDesignPageMarks(&dialog);
+        kvDialog* dialog = OpenMarksDialog();
+        UpdateDesignPageMarks(dialog);
+        EXPECT_EQ(AppGetText(AppGetControl(dialog, 1102)),
+                  GetTxiText(c.dimensionsMark ? TXI_GEN_DATAMARK_YES : TXI_GEN_DATAMARK_NO));
+        AppDispatchMessage(AnyWidget(dialog), MSG_CLOSE, 0);
         EXPECT_EQ(IsDesignPageSpecified(1101), c.dimensionsMark);
         EXPECT_EQ(IsDesignPageSpecified(375), 1);
         EXPECT_EQ(IsDesignPageSpecified(581), 0);

@@ -43,6 +43,17 @@ long long FakeLaminateCreation()
     return 2;
 }
 
+int PrerequisiteChecks = 0;
+int PrerequisitesPass = 1;
+
+// Stands in for the analysis prerequisites of the ply evaluation.
+int PassPrerequisites(void*, int kind)
+{
+    EXPECT_EQ(kind, 48);
+    ++PrerequisiteChecks;
+    return PrerequisitesPass;
+}
+
 class PlyEvalTest : public LaminateTest {
 protected:
     void SetUp() override
@@ -54,7 +65,7 @@ protected:
         AnalysisSelection.plies = CreateArray(0, SK_HND_TBL);
         AnalysisSelection.loadings = CreateArray(0, SK_HND_TBL);
         AnalysisSelection.laminates = CreateArray(0, SK_HND_TBL);
-        DesignTools = {FakePlyEvaluation, FakeLaminateCreation};
+        DesignTools = {FakePlyEvaluation, FakeLaminateCreation, PassPrerequisites};
         ToolRuns = 0;
         ResetDesignState();
     }
@@ -234,6 +245,14 @@ TEST_F(PlyEvalTest, TheCheckBeforeARunAsksForLoadsOfAPlateAndRunsThePlyEvaluatio
     EXPECT_EQ(CheckDesignToolRun(nullptr, 149), 1);
     EXPECT_EQ(ToolRuns, 1);
     EXPECT_EQ(CountChildItemsOfType(ply, IT_PLYEVAL), 0);
+
+    // A failing prerequisite stops the run before anything changes.
+    PrerequisitesPass = 0;
+    PrerequisiteChecks = 0;
+    EXPECT_EQ(CheckDesignToolRun(nullptr, 111), 0);
+    PrerequisitesPass = 1;
+    EXPECT_EQ(PrerequisiteChecks, 1);
+    EXPECT_EQ(ToolRuns, 1);
 }
 
 TEST_F(PlyEvalTest, AMissingReferenceTemperatureStopsThePlyEvaluation)

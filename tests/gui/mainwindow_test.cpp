@@ -4,6 +4,8 @@
 #include "scratch.h"
 #include "mainwindow_fixture.h"
 
+#include "failure/failure.h"
+
 namespace {
 
 TEST_F(MainWindowTest, EveryCommandReachesItsActionOrItsOwner)
@@ -21,8 +23,7 @@ TEST_F(MainWindowTest, EveryCommandReachesItsActionOrItsOwner)
         {2014, "dialog COMMENTDLG"}, {2015, "Import from ANSYS ACP is not available"},
         {2016, "Import from Composite pressure vessel is not available"}, {2019, "dialog OPENDLG"},
         {2020, "Export for this item type is not implemented"}, {2021, "file Delete Delete"},
-        {2023, "HELPID_DESIGNG"}, {2025, "Evaluate laminate is not available"},
-        {2026, "Create laminate is not available"}, {2028, "HELPID_GETTING_STARTED"},
+        {2023, "HELPID_DESIGNG"}, {2028, "HELPID_GETTING_STARTED"},
         {2029, "HELPID_GLOSSARY"}, {2030, "HELPID_HELP"}, {2031, "dialog HOPTIONDLG"},
         {2032, "dialog APPOPTIONDLG"}, {2036, "HELPID_MS_HELP"},
         {2038, "Import from Ondravelix is not available"},
@@ -46,6 +47,13 @@ TEST_F(MainWindowTest, EveryCommandReachesItsActionOrItsOwner)
         if (command == 2024 || command == 2001 || command == 2099 || command == 2011)
             continue; // quit, splash, start-up and the batch rerun: tested on their own
         const Recorded record = Run(command);
+        if (command == 2025 || command == 2026) {
+            // The design tools open modeless; Close ends them.
+            kvDialog* tool = DesignToolDialogOpen();
+            ASSERT_NE(tool, nullptr) << command;
+            AppDispatchMessage(AnyWidget(tool), 149, EV_CLICKED);
+            continue;
+        }
         if (command >= 2076 && command <= 2094) {
             // A new object's editor opens, or says that it is not built yet;
             // a type whose prerequisites an empty case does not meet says

@@ -4,6 +4,7 @@
 // menus and the keyboard.
 #include "mainwindow_fixture.h"
 
+#include "failure/failure.h"
 #include "gui/app_qt.h"
 #include "results/results.h"
 
@@ -651,6 +652,8 @@ TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUser
         BoxTexts().clear();
         MainWindowProc(MainWindow, command, 0);
         Settle();
+        if (kvDialog* tool = DesignToolDialogOpen())
+            AppDispatchMessage(AnyWidget(tool), 149, EV_CLICKED); // modeless: closed before the next command
         for (const std::string& text : BoxTexts()) {
             EXPECT_EQ(text.rfind("Korvan: ", 0), 0u) << text;
             EXPECT_EQ(text.find("DLG"), std::string::npos) << text;
