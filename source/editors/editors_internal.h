@@ -154,6 +154,24 @@ Handle LoadPartOf(Handle loading, int which, bool create);
 // editor (laminatetemplates.cpp).
 extern const DialogTemplate LoadEditorTemplates[];
 extern const DialogTemplate LaminateEditorTemplates[];
+// Clears the ultimate allowables (entered and completed) that the tests of
+// the allowables find below the first-failure values (stress, then strain)
+// or with too large a secant modulus, after completing both items; each
+// kind announced once ("Some ultimate stress values will be cleared", "Some
+// ultimate strain values will be cleared"). Nothing when either item is null.
+void ClearInconsistentUltimateValues(kvDialog* dialog, Handle firstFailure, Handle ultimate);
+
+// STRAINDLG on the current allowables item and USTRAINDLG on the current
+// ply's ultimate item (plyallowablespages.cpp): the stresses and strains of
+// the nine components in the case's units, a typed first-failure value
+// showing its partner from the ply's modulus with "(c)", the components the
+// behaviour ties copied, the strength sets of the selected environment
+// (1235) switched after the page is saved into the one left. Ultimate OK
+// refuses values below the first-failure ones and too large a secant
+// modulus, naming the field.
+int FirstFailureStressDlgProc(kvDialog* dialog, int code, intptr_t value);
+int UltimateStressDlgProc(kvDialog* dialog, int code, intptr_t value);
+
 // The templates of the ply editor and its pages (plytemplates.cpp).
 extern const DialogTemplate PlyEditorTemplates[];
 

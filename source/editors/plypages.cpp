@@ -353,55 +353,6 @@ bool ReadEngineeringFields(kvDialog* dialog)
     return true;
 }
 
-// Clears the ultimate values that the first-failure values now exceed, each
-// kind of value announced once.
-void ClearInconsistentUltimateValues(kvDialog* dialog)
-{
-    Handle ply = CurrentPly();
-    Handle ultimate = FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, 0);
-    Handle firstFailure = FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, 1);
-    if (ultimate == nullptr || firstFailure == nullptr)
-        return;
-    ResolvePlyStressType(ultimate);
-    ResolvePlyStressType(firstFailure);
-    // The stress and strain variables of an allowables field.
-    auto clearField = [ultimate](int field) {
-        static const int Fields[][5] = {
-            {181, VRS_is1t, VRS_s1t, 182, VRS_ie1t}, {190, VRS_is1c, VRS_s1c, 191, VRS_ie1c},
-            {184, VRS_is2t, VRS_s2t, 185, VRS_ie2t}, {193, VRS_is2c, VRS_s2c, 194, VRS_ie2c},
-            {226, VRS_is6, VRS_s6, 227, VRS_ie6},    {187, VRS_is3t, VRS_s3t, 188, VRS_ie3t},
-            {196, VRS_is3c, VRS_s3c, 197, VRS_ie3c}, {232, VRS_is5, VRS_s5, 233, VRS_ie5},
-            {229, VRS_is4, VRS_s4, 230, VRS_ie4},
-        };
-        static const int Completed[] = {VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c, VRS_e6, VRS_e3t, VRS_e3c, VRS_e5, VRS_e4};
-        for (size_t n = 0; n < std::size(Fields); ++n) {
-            if (Fields[n][0] == field) {
-                SetItemDoubleVar(DBL_MAX, Fields[n][1], ultimate);
-                SetItemDoubleVar(DBL_MAX, Fields[n][2], ultimate);
-            } else if (Fields[n][3] == field) {
-                SetItemDoubleVar(DBL_MAX, Fields[n][4], ultimate);
-                SetItemDoubleVar(DBL_MAX, Completed[n], ultimate);
-            }
-        }
-    };
-    using Test = int (*)(Handle, Handle);
-    const std::pair<Test, const char*> tests[] = {
-        {UltimateStressBelowFirstFailure, "Some ultimate stress values will be cleared"},
-        {UltimateStrainBelowFirstFailure, "Some ultimate strain values will be cleared"},
-        {[](Handle, Handle u) { return UltimateSecantModulusTooLarge(u); }, "Some ultimate strain values will be cleared"},
-    };
-    for (const auto& [test, message] : tests) {
-        bool announced = false;
-        for (int field = test(firstFailure, ultimate), guard = 0; field != 0 && guard < 18;
-             field = test(firstFailure, ultimate), ++guard) {
-            if (!announced)
-                AppMessage(dialog, "%s", message);
-            announced = true;
-            clearField(field);
-        }
-    }
-}
-
 bool ReadEngineering(kvDialog* dialog, int)
 {
     return ReadEngineeringFields(dialog);
@@ -694,13 +645,13 @@ const HubPage HubPages[] = {
     {EngineeringButton, "ENGINEERINGDLG", EngineeringDlgProc},
     {ExpansionButton, "EXPDLG", ExpansionDlgProc},
     {ThermalButton, "THERMALCONDLG", ThermalConductivityDlgProc},
-    // provisional: the environment, statistics, toughness and allowables
-    // pages are not built yet; their buttons say so.
+    {FirstStressButton, "STRAINDLG", FirstFailureStressDlgProc},
+    {FinalStressButton, "USTRAINDLG", UltimateStressDlgProc},
+    // provisional: the environment, statistics and toughness pages are not
+    // built yet; their buttons say so.
     {DefineButton, "PLYENVIRONMENTDLG", CommandNotAvailableDlgProc},
     {StatisticsButton, "PLYPROPABDLG", CommandNotAvailableDlgProc},
     {ToughnessButton, "FRACTOUGHDLG", CommandNotAvailableDlgProc},
-    {FirstStressButton, "STRAINDLG", CommandNotAvailableDlgProc},
-    {FinalStressButton, "USTRAINDLG", CommandNotAvailableDlgProc},
 };
 
 void RunHubPage(kvDialog* dialog, const HubPage& page)
@@ -721,6 +672,50 @@ void RunHubPage(kvDialog* dialog, const HubPage& page)
 }
 
 } // namespace
+
+void ClearInconsistentUltimateValues(kvDialog* dialog, Handle firstFailure, Handle ultimate)
+{
+    if (ultimate == nullptr || firstFailure == nullptr)
+        return;
+    ResolvePlyStressType(ultimate);
+    ResolvePlyStressType(firstFailure);
+    // The stress and strain variables of an allowables field.
+    auto clearField = [ultimate](int field) {
+        static const int Fields[][5] = {
+            {181, VRS_is1t, VRS_s1t, 182, VRS_ie1t}, {190, VRS_is1c, VRS_s1c, 191, VRS_ie1c},
+            {184, VRS_is2t, VRS_s2t, 185, VRS_ie2t}, {193, VRS_is2c, VRS_s2c, 194, VRS_ie2c},
+            {226, VRS_is6, VRS_s6, 227, VRS_ie6},    {187, VRS_is3t, VRS_s3t, 188, VRS_ie3t},
+            {196, VRS_is3c, VRS_s3c, 197, VRS_ie3c}, {232, VRS_is5, VRS_s5, 233, VRS_ie5},
+            {229, VRS_is4, VRS_s4, 230, VRS_ie4},
+        };
+        static const int Completed[] = {VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c, VRS_e6, VRS_e3t, VRS_e3c, VRS_e5, VRS_e4};
+        for (size_t n = 0; n < std::size(Fields); ++n) {
+            if (Fields[n][0] == field) {
+                SetItemDoubleVar(DBL_MAX, Fields[n][1], ultimate);
+                SetItemDoubleVar(DBL_MAX, Fields[n][2], ultimate);
+            } else if (Fields[n][3] == field) {
+                SetItemDoubleVar(DBL_MAX, Fields[n][4], ultimate);
+                SetItemDoubleVar(DBL_MAX, Completed[n], ultimate);
+            }
+        }
+    };
+    using Test = int (*)(Handle, Handle);
+    const std::pair<Test, const char*> tests[] = {
+        {UltimateStressBelowFirstFailure, "Some ultimate stress values will be cleared"},
+        {UltimateStrainBelowFirstFailure, "Some ultimate strain values will be cleared"},
+        {[](Handle, Handle u) { return UltimateSecantModulusTooLarge(u); }, "Some ultimate strain values will be cleared"},
+    };
+    for (const auto& [test, message] : tests) {
+        bool announced = false;
+        for (int field = test(firstFailure, ultimate), guard = 0; field != 0 && guard < 18;
+             field = test(firstFailure, ultimate), ++guard) {
+            if (!announced)
+                AppMessage(dialog, "%s", message);
+            announced = true;
+            clearField(field);
+        }
+    }
+}
 
 int CompositionDlgProc(kvDialog* dialog, int code, intptr_t value)
 {
@@ -796,7 +791,8 @@ int EngineeringDlgProc(kvDialog* dialog, int code, intptr_t value)
         }
     if (code == DLG_OK) {
         if (ReadEngineeringFields(dialog)) {
-            ClearInconsistentUltimateValues(dialog);
+            ClearInconsistentUltimateValues(dialog, FindChildItemByIntVar(CurrentPly(), VRS_Type, IT_STRESS, 1),
+                                            FindChildItemByIntVar(CurrentPly(), VRS_Type, IT_STRESS, 0));
             EngineeringPage.copy.Accept();
             AppSetEndCode(dialog, DLG_OK);
         }

@@ -590,3 +590,148 @@ TEST_F(PlyDialogTest, ModifyOpensThePlyEditor)
 }
 
 } // namespace
+
+// ---- allowables pages ----
+
+class PlyAllowablesTest : public PlyDialogTest {
+protected:
+    void SetUp() override
+    {
+        PlyDialogTest::SetUp();
+        SetItemDoubleVar(100e9, VRP_E_1, ply); // X: E_1 = 100 GPa
+        first = AddTypedChild(ply, IT_STRESS, VRS_Type, 1);
+        ultimate = AddTypedChild(ply, IT_STRESS, VRS_Type, 0);
+        Handle nominal = EnsureDefaultPlyEnvironment(ply);
+        CreateDefaultStrengthSets(nominal);
+    }
+
+    // Opens the mechanical data page and, from it, the button's page.
+    static void OpenPage(int button, Driver page, Drivers more = {})
+    {
+        more["PLYDIALOG"] = [](kvDialog* dialog) {
+            Click(dialog, 324);
+            Click(dialog, DLG_OK);
+        };
+        more["MECHANICALDLG"] = [button](kvDialog* dialog) {
+            Click(dialog, button);
+            Click(dialog, DLG_OK);
+        };
+        more[button == 372 ? "STRAINDLG" : "USTRAINDLG"] = std::move(page);
+        AppSetScriptedAnswers({"ok"});
+        Run(std::move(more));
+    }
+
+    static Handle Stored(int type)
+    {
+        return FindChildItemByIntVar(GetCurrentItem(IT_PLY), VRS_Type, IT_STRESS, type);
+    }
+
+    Handle first = nullptr, ultimate = nullptr;
+};
+
+TEST_F(PlyAllowablesTest, FirstFailureShowsThePartnerAndStoresWhatWasTypedLast)
+{
+    SetItemIntVar(VRP_Mechanical, 4, ply);
+    OpenPage(372, [](kvDialog* dialog) {
+        EXPECT_EQ(AppGetWindowTitle(dialog), std::string(GetTxiText(TXI_FMT_FIRSTSTR)) + " - " + GetTextN(VRP_Mechanical, 4));
+        Edit(dialog, 181, "1000"); // MPa
+        EXPECT_EQ(Text(dialog, 182), "1") << "1000 MPa / 100 GPa = 1 %";
+        EXPECT_EQ(Text(dialog, 446), "(c)");
+        Edit(dialog, 182, "1.2");
+        EXPECT_EQ(Text(dialog, 181), "1200");
+        EXPECT_EQ(Text(dialog, 448), "(c)");
+        EXPECT_EQ(Text(dialog, 446), " ");
+        Click(dialog, DLG_OK);
+    });
+    Handle stored = Stored(1);
+    EXPECT_EQ(GetItemDoubleVar(VRS_is1t, stored), DBL_MAX) << "the derived stress is not entered";
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRS_ie1t, stored), 0.012);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRS_s1t, stored), 1200e6);
+}
+
+TEST_F(PlyAllowablesTest, IsotropicCouplingAndClearedFirstFailureClearsUltimate)
+{
+    SetItemIntVar(VRP_Mechanical, 1, ply);
+    MakePlyIsotropic(ply);
+    SetItemDoubleVar(500e6, VRS_is1c, first);
+    SetItemDoubleVar(600e6, VRS_is1c, ultimate);
+    OpenPage(372, [](kvDialog* dialog) {
+        EXPECT_FALSE(Enabled(dialog, 184));
+        EXPECT_FALSE(Enabled(dialog, 187));
+        Edit(dialog, 181, "800");
+        EXPECT_EQ(Text(dialog, 184), "800");
+        EXPECT_EQ(Text(dialog, 187), "800");
+        Type(dialog, 190, "");
+        Click(dialog, DLG_OK);
+    });
+    Handle stored = Stored(1);
+    for (int var : {VRS_is1t, VRS_is2t, VRS_is3t})
+        EXPECT_DOUBLE_EQ(GetItemDoubleVar(var, stored), 800e6) << var;
+    EXPECT_EQ(GetItemDoubleVar(VRS_is1c, Stored(0)), DBL_MAX) << "ultimate without first failure";
+}
+
+TEST_F(PlyAllowablesTest, UltimateIsCheckedAgainstFirstFailureInOrder)
+{
+    MessageRecorder recorder;
+    SetItemIntVar(VRP_Mechanical, 4, ply);
+    SetItemDoubleVar(1000e6, VRS_is1t, first); // strain 1 %
+    SetItemDoubleVar(200e6, VRS_is1c, first);  // strain 0.2 %
+    struct Row {
+        const char* xt;
+        const char* xtStrain;
+        const char* xcStrain;
+        const char* message; // nullptr: accepted
+    } rows[] = {
+        {"900", "", "", "Ultimate stress may not be smaller than first failure stress"},
+        {"", "", "0.1", "Ultimate strain may not be smaller than first failure strain"},
+        {"1500", "1.2", "", "Secant modulus defined by ultimate values is too large"}, // 125 GPa > 100 GPa
+        {"1100", "1.5", "0.3", nullptr},
+    };
+    for (const Row& row : rows) {
+        RecordedMessages().clear();
+        int closed = -1;
+        OpenPage(374, [&](kvDialog* dialog) {
+            EXPECT_TRUE(Enabled(dialog, 181));
+            EXPECT_FALSE(Enabled(dialog, 184)) << "no first-failure Y_t";
+            Type(dialog, 181, row.xt);
+            Type(dialog, 182, row.xtStrain);
+            Type(dialog, 191, row.xcStrain);
+            Click(dialog, DLG_OK);
+            closed = AppGetClosedCode(dialog);
+            if (closed == 0)
+                Click(dialog, DLG_CANCEL);
+        });
+        EXPECT_EQ(closed, row.message ? 0 : DLG_OK) << row.xt;
+        if (row.message)
+            EXPECT_EQ(Count(row.message), 1) << row.message;
+    }
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRS_is1t, Stored(0)), 1100e6);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRS_ie1c, Stored(0)), 0.003);
+}
+
+TEST_F(PlyAllowablesTest, EachStrengthSetKeepsItsValues)
+{
+    SetItemIntVar(VRP_Mechanical, 4, ply);
+    OpenPage(372, [](kvDialog* dialog) {
+        kvWidget* combo = AppGetControl(dialog, 1235);
+        ASSERT_EQ(AppCombo_Count(combo), 4);
+        EXPECT_EQ(AppCombo_GetText(combo).value_or(""), "Nominal");
+        Edit(dialog, 181, "1000");
+        AppDispatchMessage(AnyWidget(dialog), 1235, EV_COMBO_FOCUS);
+        AppCombo_SetIndex(combo, 1);
+        AppDispatchMessage(AnyWidget(dialog), 1235, EV_COMBO_PICKED);
+        EXPECT_EQ(Text(dialog, 181), "") << "A-values are empty";
+        Edit(dialog, 181, "800");
+        Click(dialog, DLG_OK);
+    });
+    Handle nominal = FindPlyEnvironment(GetCurrentItem(IT_PLY), DBL_MAX, DBL_MAX);
+    std::vector<double> values;
+    for (Handle set = FirstChild(nominal); set != nullptr; set = set->next)
+        if (GetItemIntVar(set, VRSS_Type) == 1)
+            values.push_back(GetItemDoubleVar(VRSS_is1t, set));
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_DOUBLE_EQ(values[0], 1000e6);
+    EXPECT_DOUBLE_EQ(values[1], 800e6);
+    EXPECT_STREQ(GetItemStringVar(VRPV_StrengthSetName, nominal), "Nominal") << "the ply editor's OK selects again "
+                                                                             "the set it opened with";
+}
