@@ -172,6 +172,23 @@ void ClearInconsistentUltimateValues(kvDialog* dialog, Handle firstFailure, Hand
 int FirstFailureStressDlgProc(kvDialog* dialog, int code, intptr_t value);
 int UltimateStressDlgProc(kvDialog* dialog, int code, intptr_t value);
 
+// PLYENVIRONMENTDLG (plyenvpages.cpp). PlyEnvironmentDlgProc lists the
+// current ply's data environments on a nested copy: Create adds "unnamed"
+// with the default strength sets, Delete removes the selected one, leaving a
+// field stores it (a value the field reader refuses stays as it was and is
+// named in the message). OK refuses a ply without environments, an
+// environment without name or with only one of temperature and moisture and
+// two at one condition, then selects the chosen environment on the ply.
+// StrengthSetDlgProc lists the strength-set names of the ply's selected
+// environment: Create adds an "unnamed" pair, Delete removes the sets of a
+// name, renaming refuses a name the environment already uses. Both change
+// the current ply at once.
+int PlyEnvironmentDlgProc(kvDialog* dialog, int code, intptr_t value);
+int StrengthSetDlgProc(kvDialog* dialog, int code, intptr_t value);
+// FRACTOUGHDLG: G_IC, G_IIC, G_IIIC and the mixed-mode parameter of the
+// current ply, read with the field reader on a nested copy.
+int FractureToughnessDlgProc(kvDialog* dialog, int code, intptr_t value);
+
 // The templates of the ply editor and its pages (plytemplates.cpp).
 extern const DialogTemplate PlyEditorTemplates[];
 

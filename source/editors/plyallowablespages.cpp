@@ -451,9 +451,9 @@ int AllowablesDlgProc(kvDialog* dialog, int code, intptr_t value, int type)
             ChooseSet(dialog);
         return 0;
     case DefineButton:
-        // provisional: the strength-set definition page is not built yet;
-        // the button says so and the list is filled again.
-        if (value == EV_CLICKED && AppRunDialog(dialog, "PLYENVIRONMENTDLG", CommandNotAvailableDlgProc, 1) == DLG_OK)
+        if (value != EV_CLICKED)
+            return 0;
+        if (AppRunDialog(dialog, "PLYENVIRONMENTDLG", StrengthSetDlgProc, 0) == DLG_OK)
             ShowFields(dialog);
         FillSetCombo(dialog);
         return 0;

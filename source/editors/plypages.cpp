@@ -647,11 +647,11 @@ const HubPage HubPages[] = {
     {ThermalButton, "THERMALCONDLG", ThermalConductivityDlgProc},
     {FirstStressButton, "STRAINDLG", FirstFailureStressDlgProc},
     {FinalStressButton, "USTRAINDLG", UltimateStressDlgProc},
-    // provisional: the environment, statistics and toughness pages are not
-    // built yet; their buttons say so.
-    {DefineButton, "PLYENVIRONMENTDLG", CommandNotAvailableDlgProc},
+    {DefineButton, "PLYENVIRONMENTDLG", PlyEnvironmentDlgProc},
+    {ToughnessButton, "FRACTOUGHDLG", FractureToughnessDlgProc},
+    // provisional: the statistical distributions page is not built yet; its
+    // button says so.
     {StatisticsButton, "PLYPROPABDLG", CommandNotAvailableDlgProc},
-    {ToughnessButton, "FRACTOUGHDLG", CommandNotAvailableDlgProc},
 };
 
 void RunHubPage(kvDialog* dialog, const HubPage& page)

@@ -366,6 +366,39 @@ const ControlTemplate UltimateControls[] = {
     END_OF_CONTROLS,
 };
 
+const ControlTemplate PlyEnvironmentControls[] = {
+    {CT_GROUPBOX, 1501, "DLG_F2", 6, 4, 262, 112, 0, "In current ply"},
+    {CT_LISTVIEW, 106, "DLG_LIST", 12, 16, 250, 76, 0, nullptr},
+    BUTTON(245, "DLG_CREATE", 12, 96, 50, "Create"),
+    BUTTON(246, "DLG_DELETE", 66, 96, 50, "Delete"),
+    {CT_GROUPBOX, 1502, "DLG_F3", 6, 120, 262, 62, 0, "Selected environment"},
+    LABEL(-1, 12, 134, 70, "Name"),
+    EDIT(130, "DLG_NAME", 86, 132, 150),
+    LABEL(1242, 12, 150, 70, "Temperature"),
+    EDIT(1240, "DLG_TEMPERATURE", 86, 148, 60),
+    LABEL(1244, 150, 150, 40, "x"),
+    LABEL(1243, 12, 166, 70, "Moisture content"),
+    EDIT(1241, "DLG_MOISTURE", 86, 164, 60),
+    LABEL(1245, 150, 166, 40, "x"),
+    OK_BUTTONS(128, 188),
+    END_OF_CONTROLS,
+};
+
+const ControlTemplate ToughnessControls[] = {
+    {CT_GROUPBOX, 1535, "DLG_F1", 6, 4, 170, 62, 0, "Fracture toughness G_c"},
+    LABEL(-1, 12, 18, 50, "G_IC"),
+    EDIT(1531, "DLG_G_IC", 66, 16, 70),
+    LABEL(-1, 12, 34, 50, "G_IIC"),
+    EDIT(1532, "DLG_G_IIC", 66, 32, 70),
+    LABEL(-1, 12, 50, 50, "G_IIIC"),
+    EDIT(1533, "DLG_G_IIIC", 66, 48, 70),
+    GROUP(6, 70, 170, 28, "Mixed-mode interaction parameter"),
+    LABEL(-1, 12, 84, 50, "eta"),
+    EDIT(1534, "DLG_ETA", 66, 82, 70),
+    OK_BUTTONS(32, 104),
+    END_OF_CONTROLS,
+};
+
 } // namespace
 
 const DialogTemplate PlyEditorTemplates[] = {
@@ -380,5 +413,7 @@ const DialogTemplate PlyEditorTemplates[] = {
     {"MOISTDIFFDLG", "Moisture diffusion", MoistureDiffusionControls, 0},
     {"STRAINDLG", "First failure stresses and strains", FirstFailureControls, 0},
     {"USTRAINDLG", "Ultimate stresses and strains", UltimateControls, 0},
+    {"PLYENVIRONMENTDLG", "Ply environments", PlyEnvironmentControls, 0},
+    {"FRACTOUGHDLG", "Fracture toughness", ToughnessControls, 0},
     {nullptr, nullptr, nullptr, 0},
 };

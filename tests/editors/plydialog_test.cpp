@@ -612,11 +612,12 @@ protected:
             Click(dialog, 324);
             Click(dialog, DLG_OK);
         };
-        more["MECHANICALDLG"] = [button](kvDialog* dialog) {
+        more.emplace("MECHANICALDLG", [button](kvDialog* dialog) {
             Click(dialog, button);
             Click(dialog, DLG_OK);
-        };
-        more[button == 372 ? "STRAINDLG" : "USTRAINDLG"] = std::move(page);
+        });
+        if (page)
+            more[button == 372 ? "STRAINDLG" : "USTRAINDLG"] = std::move(page);
         AppSetScriptedAnswers({"ok"});
         Run(std::move(more));
     }
@@ -734,4 +735,105 @@ TEST_F(PlyAllowablesTest, EachStrengthSetKeepsItsValues)
     EXPECT_DOUBLE_EQ(values[1], 800e6);
     EXPECT_STREQ(GetItemStringVar(VRPV_StrengthSetName, nominal), "Nominal") << "the ply editor's OK selects again "
                                                                              "the set it opened with";
+}
+
+// ---- environments, strength sets and toughness ----
+
+TEST_F(PlyAllowablesTest, EnvironmentsPageChecksItsFieldsAndConditions)
+{
+    MessageRecorder recorder;
+    auto cell = [](kvDialog* dialog, int row, int column) {
+        return AppTree_GetCellText(AppGetControl(dialog, 106), row, column);
+    };
+    Handle generated = AddPlyEnvironment(ply, 50.0, 0.0, "made");
+    SetItemIntVar(VRPV_type, 1, generated);
+    OpenPage(245, nullptr,
+             {{"MECHANICALDLG",
+               [](kvDialog* dialog) {
+                   Click(dialog, 245);
+                   Click(dialog, DLG_OK);
+               }},
+              {"PLYENVIRONMENTDLG", [&](kvDialog* dialog) {
+                   kvWidget* list = AppGetControl(dialog, 106);
+                   ASSERT_EQ(AppTree_Count(list), 1) << "the generated environment is not listed";
+                   Click(dialog, 245);
+                   Click(dialog, DLG_OK);
+                   EXPECT_EQ(AppGetClosedCode(dialog), 0) << "two at the undefined condition";
+                   AppTree_SelectTopItem(1, list);
+                   AppDispatchMessage(AnyWidget(dialog), 106, EV_SELECTION);
+                   EXPECT_EQ(Text(dialog, 130), "unnamed");
+                   Edit(dialog, 1240, "warm");
+                   EXPECT_EQ(cell(dialog, 1, 1), "-") << "a refused value stays as it was";
+                   Edit(dialog, 1240, "40");
+                   EXPECT_EQ(cell(dialog, 1, 1), "40");
+                   Click(dialog, DLG_OK);
+                   EXPECT_EQ(AppGetClosedCode(dialog), 0) << "temperature without moisture";
+                   Edit(dialog, 1241, "1");
+                   Click(dialog, DLG_OK);
+                   EXPECT_EQ(AppGetClosedCode(dialog), DLG_OK);
+               }}});
+    EXPECT_EQ(Count("Each environment must have unique temperature / moisture pair"), 1);
+    EXPECT_EQ(Count("Temperature and moisture must be defined for all environments"), 1);
+    EXPECT_EQ(Count("warm"), 1) << "the field reader quotes the text";
+    Handle stored = GetCurrentItem(IT_PLY);
+    Handle warm = FindPlyEnvironment(stored, 40.0, 0.01);
+    ASSERT_NE(warm, nullptr);
+    EXPECT_EQ(CountChildItemsOfType(warm, IT_STRESSSET), 8);
+}
+
+TEST_F(PlyAllowablesTest, StrengthSetsAreCreatedOnceAndNeverRenamedOntoAnother)
+{
+    MessageRecorder recorder;
+    SetItemIntVar(VRP_Mechanical, 4, ply);
+    OpenPage(372, [](kvDialog* dialog) {
+        Click(dialog, 1236);
+        EXPECT_EQ(AppCombo_Count(AppGetControl(dialog, 1235)), 5) << "four default names and unnamed";
+        Click(dialog, DLG_OK);
+    },
+             {{"PLYENVIRONMENTDLG", [](kvDialog* dialog) {
+                   EXPECT_EQ(AppGetWindowTitle(dialog), "Ply Strength Sets");
+                   kvWidget* list = AppGetControl(dialog, 106);
+                   EXPECT_EQ(AppTree_Count(list), 4);
+                   Click(dialog, 245);
+                   Click(dialog, 245);
+                   ASSERT_EQ(AppTree_Count(list), 5) << "one unnamed pair";
+                   AppTree_SelectTopItem(4, list);
+                   AppDispatchMessage(AnyWidget(dialog), 106, EV_SELECTION);
+                   Edit(dialog, 130, "A-values");
+                   EXPECT_EQ(Text(dialog, 130), "unnamed") << "the old name stays";
+                   EXPECT_EQ(AppTree_Count(list), 5);
+                   Edit(dialog, 130, "Design");
+                   EXPECT_EQ(AppTree_GetCellText(list, 4, 0), "Design");
+                   Click(dialog, DLG_OK);
+               }}});
+    EXPECT_EQ(Count("A strength set named \"A-values\" exists already in this environment"), 1);
+    Handle nominal = FindPlyEnvironment(GetCurrentItem(IT_PLY), DBL_MAX, DBL_MAX);
+    int design = 0;
+    for (Handle set = FirstChild(nominal); set != nullptr; set = set->next)
+        design += std::string(GetItemStringVar(VRSS_Name, set)) == "Design";
+    EXPECT_EQ(design, 2);
+}
+
+TEST_F(PlyAllowablesTest, ToughnessFieldsAreReadWithTheFieldReader)
+{
+    MessageRecorder recorder;
+    OpenPage(1529, nullptr,
+             {{"MECHANICALDLG",
+               [](kvDialog* dialog) {
+                   Click(dialog, 1529);
+                   EXPECT_EQ(Text(dialog, 1530), GetTxiText(TXI_GEN_DATAMARK_YES));
+                   Click(dialog, DLG_OK);
+               }},
+              {"FRACTOUGHDLG", [](kvDialog* dialog) {
+                   Type(dialog, 1531, "0.3");
+                   Type(dialog, 1534, "1,5");
+                   Click(dialog, DLG_OK);
+                   EXPECT_EQ(AppGetClosedCode(dialog), 0);
+                   Type(dialog, 1534, "1.5");
+                   Click(dialog, DLG_OK);
+               }}});
+    EXPECT_EQ(Count("1,5"), 1);
+    Handle stored = GetCurrentItem(IT_PLY);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRP_G_IC, stored), ConvertFromUnit(QC_LAMSTIFF, 0.3));
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRP_MMIP, stored), 1.5);
 }
