@@ -32,6 +32,7 @@ run korvan_gui_tests 'QtSpecDialogTest.TheTemplate*:QtOptionDialogTest.*:QtEdito
 run korvan_gui_tests 'QtJointDialogTest.TheTemplate*'
 run korvan_gui_tests 'CaseCopyQtTest.TheTemplate*:CaseSearchQtTest.TheTemplate*'
 run korvan_gui_tests 'QtPlyEnvDialogTest.*'
+run korvan_gui_tests 'QtPlyDialogTest.*'
 run korvan_gui_tests 'QtLoadLaminateEditorTest.*'
 run korvan_gui_tests 'QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*:QtMainWindowUseTest.ViewOf*'
 run korvan_results_tests 'ResultWindowTest.APlotPage*:GraphWindowTest.TheScalingDialogOnScreen:GraphWindowTest.EveryGraphKind*'
