@@ -131,7 +131,7 @@ enum ConstituentHelpTopic : int {
     HELPID_PLYCOMP_COREHONEY = 127, HELPID_PLYCOMP_REINFORCED = 128, HELPID_PLYMECHANICAL = 129,
     HELPID_PLYENGINEERING = 130, HELPID_PLYSTRESSSTRAIN = 131, HELPID_PLYULTIMATE = 132, HELPID_PLYEXPANSION = 133,
     HELPID_PLYTHERMAL = 134, HELPID_PLYMOISTURE = 135, HELPID_PLY_OPERENV = 136, HELPID_PLY_FRACTOUGH = 137,
-    HELPID_PLYPROCESSING = 138, HELPID_PLYPRODUCT = 139,
+    HELPID_PLYPROCESSING = 138, HELPID_PLYPRODUCT = 139, HELPID_PLYSTATISTICALDIST = 201,
 };
 
 // The natural-neighbour value at (xTarget, yTarget) of the points (x_i, y_i,
@@ -188,6 +188,14 @@ int StrengthSetDlgProc(kvDialog* dialog, int code, intptr_t value);
 // FRACTOUGHDLG: G_IC, G_IIC, G_IIIC and the mixed-mode parameter of the
 // current ply, read with the field reader on a nested copy.
 int FractureToughnessDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// PLYPROPABDLG (plystatpage.cpp): the distribution and standard deviation
+// or coefficient of variation of each constant and first-failure strength of
+// the current ply the behaviour lets vary (of an isotropic triple at most two
+// members), each completing the other; OK refuses a deviation without
+// distribution and a coefficient outside (0, 1], then writes the ply's
+// statistical tables.
+int PlyStatDistDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // The templates of the ply editor and its pages (plytemplates.cpp).
 extern const DialogTemplate PlyEditorTemplates[];

@@ -649,9 +649,7 @@ const HubPage HubPages[] = {
     {FinalStressButton, "USTRAINDLG", UltimateStressDlgProc},
     {DefineButton, "PLYENVIRONMENTDLG", PlyEnvironmentDlgProc},
     {ToughnessButton, "FRACTOUGHDLG", FractureToughnessDlgProc},
-    // provisional: the statistical distributions page is not built yet; its
-    // button says so.
-    {StatisticsButton, "PLYPROPABDLG", CommandNotAvailableDlgProc},
+    {StatisticsButton, "PLYPROPABDLG", PlyStatDistDlgProc},
 };
 
 void RunHubPage(kvDialog* dialog, const HubPage& page)

@@ -399,6 +399,22 @@ const ControlTemplate ToughnessControls[] = {
     END_OF_CONTROLS,
 };
 
+const ControlTemplate StatisticsControls[] = {
+    {CT_LISTBOX, 106, "DLG_LIST", 6, 6, 200, 90, 0, nullptr},
+    LABEL(-1, 6, 104, 90, "Distribution"),
+    {CT_COMBOBOX, 1250, "DLG_DISTRIBUTION", 100, 102, 80, 80, 0, nullptr},
+    LABEL(1251, 6, 120, 90, "Variable value"),
+    EDIT(1252, "DLG_VALUE", 100, 118, 70),
+    LABEL(1253, 174, 120, 32, ""),
+    LABEL(-1, 6, 136, 90, "Std. deviation"),
+    EDIT(1255, "DLG_DEVIATION", 100, 134, 70),
+    LABEL(1254, 174, 136, 32, ""),
+    LABEL(-1, 6, 152, 90, "Coeff. of variation"),
+    EDIT(1256, "DLG_COEFFICIENT", 100, 150, 70),
+    OK_BUTTONS(62, 170),
+    END_OF_CONTROLS,
+};
+
 } // namespace
 
 const DialogTemplate PlyEditorTemplates[] = {
@@ -415,5 +431,6 @@ const DialogTemplate PlyEditorTemplates[] = {
     {"USTRAINDLG", "Ultimate stresses and strains", UltimateControls, 0},
     {"PLYENVIRONMENTDLG", "Ply environments", PlyEnvironmentControls, 0},
     {"FRACTOUGHDLG", "Fracture toughness", ToughnessControls, 0},
+    {"PLYPROPABDLG", "Statistical distributions", StatisticsControls, 0},
     {nullptr, nullptr, nullptr, 0},
 };

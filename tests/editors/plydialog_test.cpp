@@ -598,7 +598,7 @@ protected:
     void SetUp() override
     {
         PlyDialogTest::SetUp();
-        SetItemDoubleVar(100e9, VRP_E_1, ply); // X: E_1 = 100 GPa
+        SetItemDoubleVar(100e9, VRP_E_1, ply); // E_1 = 100 GPa
         first = AddTypedChild(ply, IT_STRESS, VRS_Type, 1);
         ultimate = AddTypedChild(ply, IT_STRESS, VRS_Type, 0);
         Handle nominal = EnsureDefaultPlyEnvironment(ply);
@@ -836,4 +836,57 @@ TEST_F(PlyAllowablesTest, ToughnessFieldsAreReadWithTheFieldReader)
     Handle stored = GetCurrentItem(IT_PLY);
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRP_G_IC, stored), ConvertFromUnit(QC_LAMSTIFF, 0.3));
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRP_MMIP, stored), 1.5);
+}
+
+TEST_F(PlyAllowablesTest, StatisticalDistributionsCompleteEachOtherAndAreChecked)
+{
+    MessageRecorder recorder;
+    SetItemIntVar(VRP_Mechanical, 1, ply);
+    MakePlyIsotropic(ply);
+    auto rows = [](kvDialog* dialog) { return DlgGetListStrings(AppGetControl(dialog, 106)); };
+    auto pick = [](kvDialog* dialog, int distribution) {
+        AppCombo_SetIndex(AppGetControl(dialog, 1250), distribution);
+        AppDispatchMessage(AnyWidget(dialog), 1250, EV_COMBO_PICKED);
+    };
+    auto select = [](kvDialog* dialog, int row) {
+        AppListBox_Select(row, AppGetControl(dialog, 106));
+        AppDispatchMessage(AnyWidget(dialog), 106, EV_SELECTION);
+    };
+    OpenPage(1227, nullptr,
+             {{"MECHANICALDLG",
+               [](kvDialog* dialog) {
+                   Click(dialog, 1227);
+                   EXPECT_EQ(Text(dialog, 1228), GetTxiText(TXI_GEN_DATAMARK_YES));
+                   Click(dialog, DLG_OK);
+               }},
+              {"PLYPROPABDLG", [&](kvDialog* dialog) {
+                   // E_1 (100 GPa), G_12 and nu_12 of the carbon ply are listed.
+                   ASSERT_EQ(rows(dialog).size(), 3u);
+                   select(dialog, 0);
+                   pick(dialog, 1);
+                   Edit(dialog, 1255, "10");
+                   EXPECT_EQ(Text(dialog, 1256), "0.1");
+                   Edit(dialog, 1256, "0.2");
+                   EXPECT_EQ(Text(dialog, 1255), "20");
+                   pick(dialog, 0);
+                   EXPECT_EQ(Text(dialog, 1255), "");
+                   EXPECT_EQ(Text(dialog, 1256), "");
+                   pick(dialog, 1);
+                   Edit(dialog, 1256, "1");
+                   select(dialog, 1); // G_12
+                   pick(dialog, 2);
+                   Edit(dialog, 1256, "1.5");
+                   Click(dialog, DLG_OK);
+                   EXPECT_EQ(AppGetClosedCode(dialog), 0);
+                   Edit(dialog, 1256, "0.05");
+                   EXPECT_EQ(rows(dialog).size(), 2u) << "nu_12 leaves: E_1 and G_12 both vary";
+                   Click(dialog, DLG_OK);
+               }}});
+    EXPECT_EQ(Count("Coefficient of variation must be > 0 and <= 1"), 1);
+    Handle stored = GetCurrentItem(IT_PLY);
+    ASSERT_EQ(GetItemTblCount(VRP_StdDev, stored), 2);
+    EXPECT_STREQ(GetItemStrTblVar(VRP_StatVarName, stored, 0), "VRP_E_1");
+    EXPECT_DOUBLE_EQ(GetItemDoubleTblVar(VRP_StdDev, stored, 0), 100e9);
+    EXPECT_EQ(GetItemIntTblVar(VRP_Distribution, stored, 1), 2);
+    EXPECT_DOUBLE_EQ(GetItemDoubleTblVar(VRP_StdDev, stored, 1), 0.05 * CarbonEpoxy.G12);
 }

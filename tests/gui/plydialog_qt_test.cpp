@@ -81,7 +81,7 @@ TEST_F(QtPlyDialogTest, TheEditorAndEveryPageTakeClicksAndTypedValues)
             TypeWidget(dialog, 157, "58");
             ClickWidget(dialog, DLG_OK);
         } else if (name == "MECHANICALDLG") {
-            for (int page : {369, 375, 286, 372, 374, 245, 1529})
+            for (int page : {369, 375, 286, 372, 374, 245, 1529, 1227})
                 ClickWidget(dialog, page);
             ClickWidget(dialog, DLG_OK);
         } else if (name == "ENGINEERINGDLG") {
@@ -101,7 +101,7 @@ TEST_F(QtPlyDialogTest, TheEditorAndEveryPageTakeClicksAndTypedValues)
     EXPECT_EQ(GetItemDoubleVar(VRP_V_f, stored), 58.0);
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRP_E_2, stored), 9.5e9);
     for (const char* name : {"REINFORCEDDLG", "MECHANICALDLG", "ENGINEERINGDLG", "EXPDLG", "THERMALCONDLG", "STRAINDLG",
-                             "USTRAINDLG", "PLYENVIRONMENTDLG", "strength sets", "FRACTOUGHDLG", "MOISTDIFFDLG",
+                             "USTRAINDLG", "PLYENVIRONMENTDLG", "strength sets", "FRACTOUGHDLG", "PLYPROPABDLG", "MOISTDIFFDLG",
                              "PLYOPERENV", "PROCESSINGDLG", "PRODUCTDLG"})
         EXPECT_EQ(shown.count(name), 1u) << name;
 }
