@@ -890,3 +890,40 @@ TEST_F(PlyAllowablesTest, StatisticalDistributionsCompleteEachOtherAndAreChecked
     EXPECT_EQ(GetItemIntTblVar(VRP_Distribution, stored, 1), 2);
     EXPECT_DOUBLE_EQ(GetItemDoubleTblVar(VRP_StdDev, stored, 1), 0.05 * CarbonEpoxy.G12);
 }
+
+TEST_F(PlyDialogTest, ProductAndProcessingPagesOfAPly)
+{
+    MessageRecorder recorder;
+    SetItemDoubleVar(DBL_MAX, VRP_t, ply);
+    SetItemDoubleVar(5.0, VRP_PricePerArea, ply);
+    Run({{"PLYDIALOG",
+          [](kvDialog* dialog) {
+              Click(dialog, 326);
+              Click(dialog, 325);
+              EXPECT_EQ(Text(dialog, 330), GetTxiText(TXI_GEN_DATAMARK_YES));
+              Click(dialog, DLG_OK);
+          }},
+         {"PRODUCTDLG",
+          [](kvDialog* dialog) {
+              EXPECT_EQ(Text(dialog, 658), "Ply:");
+              EXPECT_FALSE(Enabled(dialog, 605)) << "no thickness: no price per area";
+              EXPECT_EQ(Text(dialog, 244), "");
+              Type(dialog, 242, "Maker");
+              Click(dialog, DLG_OK);
+          }},
+         {"PROCESSINGDLG", [](kvDialog* dialog) {
+              EXPECT_EQ(Text(dialog, 314), "Ply : CE");
+              Type(dialog, 327, std::string(201, 'x').c_str());
+              Click(dialog, DLG_OK);
+              EXPECT_EQ(AppGetClosedCode(dialog), 0);
+              Type(dialog, 327, std::string(200, 'x').c_str());
+              Type(dialog, 235, "120");
+              Click(dialog, DLG_OK);
+          }}});
+    Handle stored = GetCurrentItem(IT_PLY);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRP_PricePerArea, stored), 5.0) << "the per-area price stays";
+    EXPECT_STREQ(GetItemStringVar(VRP_Manufacturer, stored), "Maker");
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRP_temp, stored), 120.0);
+    EXPECT_EQ(std::string(GetItemStringVar(VRP_ProcComment, stored)).size(), 200u);
+    EXPECT_EQ(Count("Max length of comment is 200 characters"), 1);
+}
