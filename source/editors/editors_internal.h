@@ -197,6 +197,10 @@ int FractureToughnessDlgProc(kvDialog* dialog, int code, intptr_t value);
 // statistical tables.
 int PlyStatDistDlgProc(kvDialog* dialog, int code, intptr_t value);
 
+// The ply the open ply editor edits a copy of (it stays in the case until
+// OK); null when no ply editor is open.
+Handle PlyBeingEdited();
+
 // The templates of the ply editor and its pages (plytemplates.cpp).
 extern const DialogTemplate PlyEditorTemplates[];
 

@@ -388,6 +388,7 @@ void CommitPly(kvDialog* dialog)
     LamRebuildAllPlyRefs();
     RederiveEnvironments(ply);
     Ply.strengthSet.reset();
+    Ply.editor = {};
 }
 
 // The pages of the dialog: template, procedure, whether the item type is the
@@ -432,6 +433,11 @@ void RunComposition(kvDialog* dialog)
 }
 
 } // namespace
+
+Handle PlyBeingEdited()
+{
+    return Ply.editor.copied ? Ply.editor.stored : nullptr;
+}
 
 int CheckPlyKindConstantsGiven(Handle ply)
 {
@@ -656,6 +662,7 @@ int PlyDlgProc(kvDialog* dialog, int code, intptr_t value)
     case DLG_CANCEL:
         Ply.strengthSet.reset();
         Ply.editor.Close(dialog, code);
+        Ply.editor = {};
         return 0;
     case DLG_HELP:
         ShowHelpTopic(dialog, HELPID_PLY);

@@ -565,6 +565,8 @@ void CollectEnvironments(Handle ply, std::vector<EnvironmentEntry>& entries)
     }
 }
 
+void EnvironmentChosen(kvDialog* dialog);
+
 void FillEnvironmentCombo(kvDialog* dialog)
 {
     Handle ply = CurrentPly();
@@ -572,9 +574,11 @@ void FillEnvironmentCombo(kvDialog* dialog)
     kvWidget* combo = AppGetControl(dialog, EnvironmentCombo);
     AppCombo_Clear(combo);
     CollectEnvironments(ply, Mechanical.entries);
+    // The case still holds the edited ply as it was: environments deleted
+    // in the editor are not offered again from there.
     if (Handle caseItem = GetCurrentItem(IT_CASE))
         for (Handle other = FirstChild(caseItem); other != nullptr; other = other->next)
-            if (other->type == IT_PLY)
+            if (other->type == IT_PLY && other != PlyBeingEdited())
                 CollectEnvironments(other, Mechanical.entries);
     const double temperature = GetItemDoubleVar(VRP_Env_Temp, ply);
     const double moisture = GetItemDoubleVar(VRP_Env_Moist, ply);
@@ -594,7 +598,10 @@ void FillEnvironmentCombo(kvDialog* dialog)
     SetItemDoubleVar(temperature, VRP_Env_Temp, ply);
     SetItemDoubleVar(moisture, VRP_Env_Moist, ply);
     AppCombo_SetIndex(combo, current);
-    AppPostMessage(dialog, EnvironmentCombo, EV_COMBO_PICKED);
+    // The current line is chosen at once, with the list complete and the
+    // ply's selection set again; a deferred message could arrive after a
+    // page opened meanwhile changed the environments.
+    EnvironmentChosen(dialog);
 }
 
 void EnvironmentChosen(kvDialog* dialog)

@@ -242,9 +242,11 @@ TEST_F(PlyDialogTest, OkCommitsAndDerivesGeneratedEnvironmentsAnew)
     Handle hot = AddPlyEnvironment(other, 80.0, 0.0, "Hot");
     CreateDefaultStrengthSets(hot);
     SetItemDoubleVar(70e9, VRPV_E_1, hot);
-    Handle generated = AddPlyEnvironment(other, 50.0, 0.0, "old");
-    SetItemIntVar(VRPV_type, 1, generated);
-    SetItemDoubleVar(1.0, VRPV_E_1, generated);
+    for (double temperature : {50.0, 65.0}) {
+        Handle generated = AddPlyEnvironment(other, temperature, 0.0, "old");
+        SetItemIntVar(VRPV_type, 1, generated);
+        SetItemDoubleVar(1.0, VRPV_E_1, generated);
+    }
     SetItemStringVar(VRPV_StrengthSetName, cold, "B-values");
     SetItemDoubleVar(20.0, VRP_Env_Temp, other);
     SetItemDoubleVar(0.0, VRP_Env_Moist, other);
@@ -264,6 +266,8 @@ TEST_F(PlyDialogTest, OkCommitsAndDerivesGeneratedEnvironmentsAnew)
     ASSERT_NE(derived, nullptr);
     EXPECT_EQ(GetItemIntVar(derived, VRPV_type), 1);
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRPV_E_1, derived), 85e9) << "linear between 100 and 70 GPa";
+    ASSERT_NE(FindPlyEnvironment(stored, 65.0, 0.0), nullptr);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRPV_E_1, FindPlyEnvironment(stored, 65.0, 0.0)), 77.5e9);
     EXPECT_EQ(GetItemDoubleVar(VRP_Env_Temp, stored), 20.0);
     EXPECT_STREQ(GetItemStringVar(VRPV_StrengthSetName, FindPlyEnvironment(stored, 20.0, 0.0)), "B-values");
     // The laminate made of it now refers to the committed ply.
@@ -328,6 +332,20 @@ TEST_F(PlyDialogTest, CancelAndRefusedOksLeaveTheCaseAsItWas)
               DLG_CANCEL);
     EXPECT_EQ(editor_driver::StoredState(), withoutG);
     EXPECT_EQ(Count("Ply in-plane engineering constants not specified"), 2);
+    // The ply of a laminate: the note of what else changes is not answered
+    // OK in a batch run, so the commit is refused.
+    SetCurrentItem(other);
+    const std::string withLaminate = editor_driver::StoredState();
+    EXPECT_EQ(Run({{"PLYDIALOG",
+                    [](kvDialog* dialog) {
+                        Type(dialog, 314, "Renamed");
+                        Click(dialog, DLG_OK);
+                        EXPECT_EQ(AppGetClosedCode(dialog), 0);
+                        Click(dialog, DLG_CANCEL);
+                    }}}),
+              DLG_CANCEL);
+    EXPECT_EQ(editor_driver::StoredState(), withLaminate);
+    EXPECT_EQ(GetCurrentItem(IT_PLY), other);
 }
 
 TEST_F(PlyDialogTest, CompositionFieldsCompleteAndCheckEachOther)
@@ -926,4 +944,33 @@ TEST_F(PlyDialogTest, ProductAndProcessingPagesOfAPly)
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRP_temp, stored), 120.0);
     EXPECT_EQ(std::string(GetItemStringVar(VRP_ProcComment, stored)).size(), 200u);
     EXPECT_EQ(Count("Max length of comment is 200 characters"), 1);
+}
+
+TEST_F(PlyAllowablesTest, AnEnvironmentDeletedInTheEditorGivesWayToTheFirst)
+{
+    Handle room = AddPlyEnvironment(ply, 20.0, 0.0, "RT");
+    CreateDefaultStrengthSets(room);
+    AddStrengthSet(room, "Design", 1);
+    SetItemStringVar(VRPV_StrengthSetName, room, "Design");
+    SetItemDoubleVar(20.0, VRP_Env_Temp, ply);
+    SetItemDoubleVar(0.0, VRP_Env_Moist, ply);
+    OpenPage(245, nullptr,
+             {{"MECHANICALDLG",
+               [](kvDialog* dialog) {
+                   Click(dialog, 245);
+                   Click(dialog, DLG_OK);
+               }},
+              {"PLYENVIRONMENTDLG", [](kvDialog* dialog) {
+                   kvWidget* list = AppGetControl(dialog, 106);
+                   ASSERT_EQ(AppTree_Count(list), 2);
+                   AppTree_SelectTopItem(1, list);
+                   Click(dialog, 246);
+                   EXPECT_EQ(AppTree_Count(list), 1);
+                   Click(dialog, DLG_OK);
+               }}});
+    Handle stored = GetCurrentItem(IT_PLY);
+    EXPECT_EQ(FindPlyEnvironment(stored, 20.0, 0.0), nullptr);
+    EXPECT_EQ(GetItemDoubleVar(VRP_Env_Temp, stored), DBL_MAX) << "the nominal environment, first of the ply";
+    Handle nominal = FindPlyEnvironment(stored, DBL_MAX, DBL_MAX);
+    EXPECT_STREQ(GetItemStringVar(VRPV_StrengthSetName, nominal), "Nominal") << "it has no Design: its first set";
 }
