@@ -67,7 +67,11 @@ TEST_F(QtPlyDialogTest, TheEditorAndEveryPageTakeClicksAndTypedValues)
         const std::string name = dialog->templateName;
         const bool strengthSets = name == "PLYENVIRONMENTDLG" && AppGetWindowTitle(dialog) == "Ply Strength Sets";
         shown.insert(strengthSets ? "strength sets" : name);
-        SaveDialogScreenshot(dialog, strengthSets ? "PLYENVIRONMENTDLG_strengthsets" : name.c_str());
+        // The pages the fibre editor shares are saved under a name of their own.
+        const bool shared = name == "PLYOPERENV" || name == "PROCESSINGDLG" || name == "PRODUCTDLG";
+        SaveDialogScreenshot(dialog, strengthSets ? "PLYENVIRONMENTDLG_strengthsets"
+                                     : shared     ? (name + "_ply").c_str()
+                                                  : name.c_str());
         if (name == "PLYDIALOG") {
             TypeWidget(dialog, 314, "T300/914 B");
             ClickWidget(dialog, 315); // other reinforcement: nothing asked
