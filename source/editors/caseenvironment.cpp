@@ -93,16 +93,6 @@ bool Near(double a, double b)
     return Defined(a) && Defined(b) ? std::fabs(a - b) <= 1e-8 : a == b;
 }
 
-// A value in its display unit and number format, "-" when undefined.
-std::string DisplayText(int quantity, double value)
-{
-    if (!Defined(value))
-        return "-";
-    const char* format = GetUnitFormat(quantity);
-    char text[64];
-    snprintf(text, sizeof text, format != nullptr && *format != '\0' ? format : "%g", ConvertToUnit(quantity, value));
-    return text;
-}
 
 // The four values of the edits, in SI; undefined for an empty field and
 // -DBL_MAX for a bad one (reported with report).
@@ -462,6 +452,16 @@ void FillStrengthCombo(kvDialog* dialog)
 }
 
 } // namespace
+
+std::string DisplayText(int quantity, double value)
+{
+    if (value == DBL_MAX)
+        return "-";
+    const char* format = GetUnitFormat(quantity);
+    char text[64];
+    snprintf(text, sizeof text, format != nullptr && *format != '\0' ? format : "%g", ConvertToUnit(quantity, value));
+    return text;
+}
 
 int CaseEnvPlySetDlgProc(kvDialog* dialog, int code, intptr_t value)
 {

@@ -549,7 +549,8 @@ int FiberDlgProc(kvDialog* dialog, int code, intptr_t value);
 // be cleared", "Matrix price will be cleared").
 int FiberCompDlgProc(kvDialog* dialog, int code, intptr_t value);
 int MatrixCompDlgProc(kvDialog* dialog, int code, intptr_t value);
-// PRODUCTDLG (user value: the item type): manufacturer, type, specification,
+// PRODUCTDLG (user value: the item type, fibre, matrix or ply; per area only
+// for a ply with a valid thickness): manufacturer, type, specification,
 // currency and one price on the basis of the checked button (per area 605,
 // volume 606, mass 607). A price shown on a basis it cannot be shown on (per
 // mass without a valid density, per area without a valid diameter, a matrix
@@ -570,10 +571,11 @@ int MatrixEngConstDlgProc(kvDialog* dialog, int code, intptr_t value);
 // FIBEREXPCOEFDLG and MATRIXEXPCOEFDLG: thermal and moisture expansion.
 int FiberExpCoefDlgProc(kvDialog* dialog, int code, intptr_t value);
 int MatrixExpCoefDlgProc(kvDialog* dialog, int code, intptr_t value);
-// PLYOPERENV for a fibre or matrix (user value: the item type): the operating
+// PLYOPERENV for a fibre, matrix or ply (user value: the item type): the operating
 // temperature and pressure ranges, each read with ReadMinMaxFields.
 int OperEnvDlgProc(kvDialog* dialog, int code, intptr_t value);
-// PROCESSINGDLG of a matrix: applicability codes (Set/Clear 383 or a double
+// PROCESSINGDLG of a matrix or ply (user value: the item type):
+// applicability codes (Set/Clear 383 or a double
 // click marks a row with '>'), curing temperature and pressures, and a
 // processing comment of at most 200 characters.
 int ProcessingDlgProc(kvDialog* dialog, int code, intptr_t value);
@@ -784,7 +786,97 @@ int CaseEnvironmentDlgProc(kvDialog* dialog, int code, intptr_t value);
 // dialog's list; OK sets the ply's environment, strength set and lock there.
 int CaseEnvPlySetDlgProc(kvDialog* dialog, int code, intptr_t value);
 
-// provisional: the ply editor is not built yet; its name stands for
-// CommandNotAvailableDlgProc, which says at message 4 that the dialog is not
-// available in this version and closes it.
-inline constexpr DialogProc PlyDlgProc = CommandNotAvailableDlgProc;
+// ---------------------------------------------------------------------------
+// The ply editor (plydialog.cpp, plypages.cpp)
+// ---------------------------------------------------------------------------
+//
+// PLYDIALOG edits the current ply on a working copy made current in the
+// stored ply's place, as FIBERDLG does: at message 4 the copy loses its ply
+// results, gets a first-failure and then an ultimate allowables item when it
+// has none, and the nominal environment with its eight strength sets (filled
+// from its allowables) when it has no environment. The physical radios (1309
+// reinforced unidirectional, 315 reinforced other, 316 homogeneous, 751
+// adhesive, 317 honeycomb, 318 foam core) and the mechanical radios (319
+// orthotropic, 321 transversely isotropic in 2-3, 320 in 1-2, 322 isotropic)
+// clear or copy the data that the change makes meaningless, asking first where
+// data would be lost; "No" puts the previous radio back and changes nothing.
+// The buttons open the pages, each on a nested copy that its Cancel drops. OK
+// refuses an empty name, asks (OK/Cancel) when the in-plane constants are
+// missing or out of range, commits the copy (CommitEditedObject, which may
+// refuse and leave everything as it was), rebuilds the laminates' ply
+// references, derives the generated environments anew and selects again the
+// environment and strength set the ply had when the dialog opened (else the
+// first environment and its first set). Cancel and close change nothing.
+int PlyDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// 1 when the ply has composition data: thickness, density or areal mass, or
+// by its kind the honeycomb cell data or the reinforcement data; else 0
+// (also for a null ply).
+int CheckPlyKindConstantsGiven(Handle ply);
+// With show set: the label shows the yes or no data mark by whether a
+// variable of the -1 ended list is defined on the current item of its type
+// (AnyVarDefined), and the result is 0; with show 0 only that answer.
+int UpdateDataMark(kvDialog* dialog, int label, int show, const int* vars);
+// The mechanical data marks of MECHANICALDLG (engineering 370, expansion 368,
+// conductivity 285, toughness 1530, first failure 371, ultimate 373,
+// statistics 1228) of the current ply; with show 0 nothing is shown and the
+// first non-zero answer is returned (1 when any of them has data).
+int UpdateMechanicalDataMarks(int show, kvDialog* dialog);
+// Makes the current ply's first allowables item of the type current and
+// answers whether it holds data (types 0 and 1, FirstFailureAllowablesGiven)
+// or 1 (other types); without one: 0, or with create a new item of the type
+// under the ply (current) and 1.
+int FindPlyStressItem(int type, int create);
+// The data marks of PLYDIALOG for the ply.
+void UpdatePlyDataMarks(kvDialog* dialog, Handle ply);
+// 1 when the ply has no out-of-plane constant and its allowables items no
+// completed out-of-plane allowable; else 0.
+int PlyOutOfPlaneDataEmpty(Handle ply);
+// Enables the mechanical radios the current ply's kind and data allow.
+void EnableMechanicalBehaviourRadios(kvDialog* dialog);
+// Copies the 1-direction and 12-plane constants and allowables of the ply
+// into the other directions (not the conductivities), completes each
+// allowables item and sets the behaviour to isotropic.
+void MakePlyIsotropic(Handle ply);
+// 1 when E_1, E_2, G_12 and nu_12 of the current ply are defined and within
+// the limits of their quantities; else 0.
+int PlyInPlaneConstantsValid();
+
+// The pages of the ply editor. Each edits a nested copy of the current ply:
+// OK reads its fields with the field reader in the case's display units into
+// the copy and hands it on (111); a refused field keeps the page open with
+// the values read before it; Cancel and close drop the copy. "Units..." reads
+// the fields as OK does, then shows them again in the units chosen.
+//
+// HONEYCOMBDLG, REINFORCEDDLG (user value: the physical radio, 1309 or 315,
+// which chooses the reinforcement forms offered) and PLYPHYSICALDLG: thickness,
+// density and areal mass, which complete each other when two are typed and
+// must agree within 1e-6 kg/m^3 when all three are given (an areal mass needs
+// a thickness or a density); fibre volume fraction and directionalities
+// (f_1 + f_2 <= 100 %) and the form; the honeycomb cell diameter, wall
+// thickness and form. Removing the thickness of a ply priced per m^2, or the
+// density of one priced per kg, clears the price ("Ply price will be
+// cleared").
+int CompositionDlgProc(kvDialog* dialog, int code, intptr_t value);
+// MECHANICALDLG: the environment list (the data environments of the ply and
+// then of every ply of the case, one entry per condition) selects the
+// environment the data pages edit, creating it with the default strength
+// sets when the ply lacks it; the buttons open the data pages; the marks
+// follow the data. OK keeps, Cancel drops everything edited through it.
+int MechanicalDlgProc(kvDialog* dialog, int code, intptr_t value);
+// ENGINEERINGDLG: the nine engineering constants, the fields the behaviour
+// makes dependent disabled and following their masters; leaving a changed
+// field of the isotropic plane completes its E, G and nu. OK refuses
+// inadmissible constants (E_1/E_2 - nu_12^2 <= 0 and the three others) and
+// clears the ultimate allowables below their first-failure values.
+int EngineeringDlgProc(kvDialog* dialog, int code, intptr_t value);
+// EXPDLG and THERMALCONDLG: expansion coefficients and conductivities, the
+// dependent fields following their masters when a field is left.
+int ExpansionDlgProc(kvDialog* dialog, int code, intptr_t value);
+int ThermalConductivityDlgProc(kvDialog* dialog, int code, intptr_t value);
+// MOISTDIFFDLG: D_0, C_0 (a temperature) or the activation energy
+// E_0 = R (C_0 + 273.15), each completing the other, and the maximum moisture
+// content a and exponent b.
+int MoistureDiffusionDlgProc(kvDialog* dialog, int code, intptr_t value);
+// PLYOPERENV of a ply: OperEnvDlgProc on the current ply.
+int PlyOperEnvDlgProc(kvDialog* dialog, int code, intptr_t value);

@@ -285,4 +285,5 @@ void RegisterEditorTemplates()
     AppRegisterDialogTemplates(EditorTemplates);
     AppRegisterDialogTemplates(LoadEditorTemplates);
     AppRegisterDialogTemplates(LaminateEditorTemplates);
+    AppRegisterDialogTemplates(PlyEditorTemplates);
 }

@@ -18,19 +18,29 @@ const int FiberEngineering[] = {VRFI_E_l, VRFI_E_t, VRFI_G_lt, VRFI_G_tt, VRFI_n
 const int MatrixEngineering[] = {VRMA_E, VRMA_G, VRMA_nu, -1};
 const int FiberExpansion[] = {VRFI_alpha_l, VRFI_alpha_t, VRFI_beta_l, VRFI_beta_t, -1};
 const int MatrixExpansion[] = {VRMA_alpha, VRMA_beta, -1};
+const int PlyEngineering[] = {VRP_E_1, VRP_E_2, VRP_E_3, VRP_G_12, VRP_G_23, VRP_G_31, VRP_nu_12, VRP_nu_23, VRP_nu_13, -1};
+const int PlyExpansion[] = {VRP_alpha_1, VRP_alpha_2, VRP_alpha_3, VRP_beta_1, VRP_beta_2, VRP_beta_3, -1};
 
 const ConstituentVars Constituents[] = {
     {IT_FIBER, "Fiber", "Fiber specification", VRFI_Name, VRFI_t, VRFI_rho, VRFI_Manufacturer, VRFI_ProductType,
      VRFI_Specification, VRFI_PricePerArea, VRFI_PricePerVolume, VRFI_PricePerMass, VRFI_Currency, VRFI_Price,
      VRFI_PriceUnit, VRFI_Comment, VRFI_oper_temp_min, VRFI_oper_temp_max, VRFI_oper_pres_min, VRFI_oper_pres_max,
      FiberEngineering, FiberExpansion, HELPID_FIBER, HELPID_FIBERCOMP, HELPID_FIBERMECHANICAL,
-     HELPID_FIBERENGINEERING, HELPID_FIBEREXPANSION, HELPID_FIBEROPERENV, HELPID_FIBERPRODUCT},
+     HELPID_FIBERENGINEERING, HELPID_FIBEREXPANSION, HELPID_FIBEROPERENV, HELPID_FIBERPRODUCT, -1, -1, -1, -1, -1,
+     HELPID_FIBER},
     {IT_MATRIX, "Matrix", "Matrix material specification", VRMA_Name, -1, VRMA_rho, VRMA_Manufacturer,
      VRMA_ProductType, VRMA_Specification, VRMA_PricePerArea, VRMA_PricePerVolume, VRMA_PricePerMass,
      VRMA_Currency, VRMA_Price, VRMA_PriceUnit, VRMA_Comment, VRMA_oper_temp_min, VRMA_oper_temp_max,
      VRMA_oper_pres_min, VRMA_oper_pres_max, MatrixEngineering, MatrixExpansion, HELPID_MATRIX, HELPID_MATRIXCOMP,
      HELPID_MATRIXMECHANICAL, HELPID_MATRIXENGINEERING, HELPID_MATRIXEXPANSION, HELPID_MATRIXOPERENV,
-     HELPID_MATRIXPRODUCT},
+     HELPID_MATRIXPRODUCT, VRMA_Applicability, VRMA_temp, VRMA_p, VRMA_p_vac, VRMA_ProcComment,
+     HELPID_MATRIXPROCESSING},
+    {IT_PLY, "Ply", "Ply specification", VRP_Name, VRP_t, VRP_rho, VRP_Manufacturer, VRP_ProductType,
+     VRP_Specification, VRP_PricePerArea, VRP_PricePerVolume, VRP_PricePerMass, VRP_Currency, VRP_Price,
+     VRP_PriceUnit, VRP_Comment, VRP_oper_temp_min, VRP_oper_temp_max, VRP_oper_pres_min, VRP_oper_pres_max,
+     PlyEngineering, PlyExpansion, HELPID_PLY, HELPID_PLYCOMP_HOMOGENEOUS, HELPID_PLYMECHANICAL,
+     HELPID_PLYENGINEERING, HELPID_PLYEXPANSION, HELPID_PLY_OPERENV, HELPID_PLYPRODUCT, VRP_Applicability, VRP_temp,
+     VRP_p, VRP_p_vac, VRP_ProcComment, HELPID_PLYPROCESSING},
 };
 
 bool Defined(int var)
@@ -190,7 +200,7 @@ const FiberSubDialog SubDialogs[] = {
     {CompositionButton, "FIBERCOMPDLG", FiberCompDlgProc, "MATRIXCOMPDLG", MatrixCompDlgProc, false},
     {MechanicalButton, "FIBERMATRIXMECHDLG", MechDataDlgProc, "FIBERMATRIXMECHDLG", MechDataDlgProc, true},
     {OperEnvButton, "PLYOPERENV", OperEnvDlgProc, "PLYOPERENV", OperEnvDlgProc, true},
-    {ProcessingButton, "PROCESSINGDLG", ProcessingDlgProc, "PROCESSINGDLG", ProcessingDlgProc, false},
+    {ProcessingButton, "PROCESSINGDLG", ProcessingDlgProc, "PROCESSINGDLG", ProcessingDlgProc, true},
     {ProductButton, "PRODUCTDLG", ProductDlgProc, "PRODUCTDLG", ProductDlgProc, true},
     {CommentButton, "COMMENTDLG", CommentDlgProc, "COMMENTDLG", CommentDlgProc, true},
 };
@@ -310,7 +320,7 @@ bool ReadComposition(kvDialog* dialog, int type)
     return true;
 }
 
-int CompositionDlgProc(kvDialog* dialog, int code, int type)
+int ConstituentCompDlgProc(kvDialog* dialog, int code, int type)
 {
     switch (code) {
     case MSG_INIT:
@@ -342,12 +352,12 @@ int CompositionDlgProc(kvDialog* dialog, int code, int type)
 
 int FiberCompDlgProc(kvDialog* dialog, int code, intptr_t)
 {
-    return CompositionDlgProc(dialog, code, IT_FIBER);
+    return ConstituentCompDlgProc(dialog, code, IT_FIBER);
 }
 
 int MatrixCompDlgProc(kvDialog* dialog, int code, intptr_t)
 {
-    return CompositionDlgProc(dialog, code, IT_MATRIX);
+    return ConstituentCompDlgProc(dialog, code, IT_MATRIX);
 }
 
 // ---- PRODUCTDLG ----
@@ -440,9 +450,9 @@ void InitProductDlg(kvDialog* dialog)
 {
     const ConstituentVars& c = *ConstituentOf(Product.type);
     DlgSetLabelText(dialog, ProductName, CurrentText(c.name));
-    DlgSetLabelText(dialog, ProductKind, Product.type == IT_MATRIX ? "Matrix:" : "Fiber:");
+    DlgSetLabelText(dialog, ProductKind, (std::string(c.caption) + ":").c_str());
     DlgEnable(dialog, PriceField, 1);
-    DlgEnable(dialog, PerArea, 0);
+    DlgEnable(dialog, PerArea, Product.type == IT_PLY && Accepted(c.thickness, QC_THICKNESS));
     DlgEnable(dialog, PerVolume, 1);
     DlgEnable(dialog, PerMass, Accepted(c.density, QC_DENSITY));
     if (GetIntVar(c.priceUnit) < 0 || GetIntVar(c.priceUnit) > 2)

@@ -18,16 +18,7 @@ namespace {
 constexpr int NameLabel = 314;
 constexpr int UnitsButton = 155;
 
-// The frame every property sub-dialog shares: its nested copy, filled at
-// message 4, read on OK and before "Units...", refilled after the units
-// changed.
-struct PropertyDialog {
-    int type = 0;
-    NestedCopy copy;
-    void (*fill)(kvDialog* dialog, int type) = nullptr;
-    bool (*read)(kvDialog* dialog, int type) = nullptr;
-    int ConstituentVars::*help = nullptr;
-};
+} // namespace
 
 int RunPropertyDialog(PropertyDialog& state, kvDialog* dialog, int code, int type)
 {
@@ -61,23 +52,11 @@ int RunPropertyDialog(PropertyDialog& state, kvDialog* dialog, int code, int typ
     return 0;
 }
 
-void ShowName(kvDialog* dialog, int type)
-{
-    DlgSetLabelText(dialog, NameLabel, CurrentText(ConstituentOf(type)->name));
-}
-
 // The caption format of the text table with one unit label in it.
 std::string UnitCaption(int txi, QuantityCode quantity)
 {
     return FormatTxiText(txi, GetUnitLabel(quantity));
 }
-
-// One field of a dialog and the variable it shows.
-struct FieldVar {
-    int id;
-    int var;
-    QuantityCode quantity;
-};
 
 void FillFields(kvDialog* dialog, const FieldVar* fields, size_t count)
 {
@@ -98,6 +77,13 @@ int ReadFields(kvDialog* dialog, const FieldVar* fields, size_t count)
     return 0;
 }
 
+namespace {
+
+void ShowName(kvDialog* dialog, int type)
+{
+    DlgSetLabelText(dialog, NameLabel, CurrentText(ConstituentOf(type)->name));
+}
+
 // ---- engineering constants ----
 
 const FieldVar FiberEngFields[] = {
@@ -106,10 +92,6 @@ const FieldVar FiberEngFields[] = {
 };
 const FieldVar MatrixModulusFields[] = {{258, VRMA_E, QC_MODULUS}, {261, VRMA_G, QC_MODULUS}};
 
-// The E, G and nu fields of the transversely isotropic triple of a type.
-struct IsotropyTriple {
-    int e, g, nu;
-};
 constexpr IsotropyTriple FiberTriple = {260, 270, 276};
 constexpr IsotropyTriple MatrixTriple = {258, 261, 263};
 
@@ -117,11 +99,13 @@ constexpr IsotropyTriple MatrixTriple = {258, 261, 263};
 // the focus.
 bool FieldChanged = false;
 
+} // namespace
+
 // A field's raw text as SI: DBL_MAX empty, -DBL_MAX malformed.
 double RawSi(kvDialog* dialog, int id, QuantityCode quantity)
 {
     const double value = TextToDouble(AppEdit_GetText(AppGetControl(dialog, id)).c_str());
-    return value == DBL_MAX || value == -DBL_MAX ? value : value * GetUnitFactor(quantity);
+    return value == DBL_MAX || value == -DBL_MAX ? value : ConvertFromUnit(quantity, value);
 }
 
 bool Usable(double value)
@@ -150,6 +134,8 @@ void CompleteTransverseIsotropy(kvDialog* dialog, int left, const IsotropyTriple
         DlgSetEditDouble(dialog, triple.g, QC_MODULUS, e / (2 * (1 + nu)));
     }
 }
+
+namespace {
 
 // The field events of the engineering constants: entering a field clears the
 // changed flag, typing sets it, leaving a changed field of the triple
@@ -221,7 +207,7 @@ bool ReadEngineering(kvDialog* dialog, int type)
 
 PropertyDialog EngineeringDialog{0, {}, FillEngineering, ReadEngineering, &ConstituentVars::helpEngineering};
 
-int EngineeringDlgProc(kvDialog* dialog, int code, intptr_t value, int type, const IsotropyTriple& triple)
+int ConstituentEngDlgProc(kvDialog* dialog, int code, intptr_t value, int type, const IsotropyTriple& triple)
 {
     if (code == MSG_INIT)
         FieldChanged = false;
@@ -288,7 +274,7 @@ PropertyDialog MechanicalDialog{0, {}, FillMechanical, ReadNothing, &Constituent
 void FillOperEnv(kvDialog* dialog, int type)
 {
     const ConstituentVars& c = *ConstituentOf(type);
-    DlgSetLabelText(dialog, 658, type == IT_MATRIX ? "Matrix:" : "Fiber:");
+    DlgSetLabelText(dialog, 658, (std::string(c.caption) + ":").c_str());
     ShowName(dialog, type);
     const std::pair<int, int> captions[] = {
         {609, TXI_FMT_TEMP_MIN}, {611, TXI_FMT_TEMP_MAX}, {608, TXI_FMT_PRES_MIN}, {610, TXI_FMT_PRES_MAX}};
@@ -319,46 +305,51 @@ constexpr int SetClearButton = 383;
 constexpr int ProcessingComment = 327;
 constexpr size_t MaxProcessingComment = 200;
 
-const FieldVar ProcessingFields[] = {
-    {235, VRMA_temp, QC_TEMPERATURE}, {239, VRMA_p, QC_PRESSURE}, {241, VRMA_p_vac, QC_VACUUM}};
-
-bool MatrixHasCode(int code)
+bool HasApplicationCode(int var, int code)
 {
-    for (int n = 0; n < GetTblCount(VRMA_Applicability); ++n)
-        if (GetIntTblVar(VRMA_Applicability, n) == code)
+    for (int n = 0; n < GetTblCount(var); ++n)
+        if (GetIntTblVar(var, n) == code)
             return true;
     return false;
 }
 
-void UpdateApplicabilityLabel(kvDialog* dialog)
+void UpdateApplicabilityLabel(kvDialog* dialog, int var)
 {
     std::string summary;
     for (const std::string& row : DlgGetListStrings(AppGetControl(dialog, ApplicabilityList)))
         if (!row.empty() && row[0] == '>')
             summary += (summary.empty() ? "" : ";") + row.substr(1);
-    DlgSetLabelText(dialog, ApplicabilitySummary,
-                    summary.empty() ? GetTextN(VRMA_Applicability, 0) : summary.c_str());
+    DlgSetLabelText(dialog, ApplicabilitySummary, summary.empty() ? GetTextN(var, 0) : summary.c_str());
 }
 
-void FillProcessing(kvDialog* dialog, int)
+void FillCuringFields(kvDialog* dialog, const ConstituentVars& c)
 {
-    const std::string name = std::string("Matrix : ") + CurrentText(VRMA_Name);
-    DlgSetLabelText(dialog, NameLabel, name.c_str());
-    kvWidget* list = AppGetControl(dialog, ApplicabilityList);
-    AppListBox_Clear(list);
-    for (int code = 1; code < GetTextCount(VRMA_Applicability); ++code) {
-        const std::string row = (MatrixHasCode(code) ? ">" : " ") + std::string(GetTextN(VRMA_Applicability, code));
-        AppListBox_Insert(row.c_str(), list, -1);
-    }
     DlgSetLabelText(dialog, 234, UnitCaption(TXI_FMT_T_CURE, QC_TEMPERATURE).c_str());
     DlgSetLabelText(dialog, 238, UnitCaption(TXI_FMT_DELTA_P_CURE, QC_PRESSURE).c_str());
     DlgSetLabelText(dialog, 240, UnitCaption(TXI_FMT_DELTA_P_VACUUM, QC_VACUUM).c_str());
-    FillFields(dialog, ProcessingFields, std::size(ProcessingFields));
-    AppEdit_SetText(CurrentText(VRMA_ProcComment), AppGetControl(dialog, ProcessingComment));
-    UpdateApplicabilityLabel(dialog);
+    const FieldVar fields[] = {
+        {235, c.cureTemperature, QC_TEMPERATURE}, {239, c.curePressure, QC_PRESSURE}, {241, c.vacuum, QC_VACUUM}};
+    FillFields(dialog, fields, std::size(fields));
 }
 
-void ToggleApplicabilityRow(kvDialog* dialog)
+void FillProcessing(kvDialog* dialog, int type)
+{
+    const ConstituentVars& c = *ConstituentOf(type);
+    const std::string name = std::string(c.caption) + " : " + CurrentText(c.name);
+    DlgSetLabelText(dialog, NameLabel, name.c_str());
+    kvWidget* list = AppGetControl(dialog, ApplicabilityList);
+    AppListBox_Clear(list);
+    for (int code = 1; code < GetTextCount(c.applicability); ++code) {
+        const std::string row =
+            (HasApplicationCode(c.applicability, code) ? ">" : " ") + std::string(GetTextN(c.applicability, code));
+        AppListBox_Insert(row.c_str(), list, -1);
+    }
+    FillCuringFields(dialog, c);
+    AppEdit_SetText(CurrentText(c.processingComment), AppGetControl(dialog, ProcessingComment));
+    UpdateApplicabilityLabel(dialog, c.applicability);
+}
+
+void ToggleApplicabilityRow(kvDialog* dialog, int var)
 {
     kvWidget* list = AppGetControl(dialog, ApplicabilityList);
     const int row = AppListBox_GetSelectedRow(list);
@@ -372,11 +363,12 @@ void ToggleApplicabilityRow(kvDialog* dialog)
     for (const std::string& each : rows)
         AppListBox_Insert(each.c_str(), list, -1);
     AppListBox_Select(row, list);
-    UpdateApplicabilityLabel(dialog);
+    UpdateApplicabilityLabel(dialog, var);
 }
 
-bool ReadProcessing(kvDialog* dialog, int)
+bool ReadProcessing(kvDialog* dialog, int type)
 {
+    const ConstituentVars& c = *ConstituentOf(type);
     // The comment is checked first, so that a refused comment changes nothing.
     const std::string comment = AppEdit_GetText(AppGetControl(dialog, ProcessingComment));
     if (comment.size() > MaxProcessingComment) {
@@ -384,26 +376,28 @@ bool ReadProcessing(kvDialog* dialog, int)
         DlgSetFocus(dialog, ProcessingComment);
         return false;
     }
-    ClearTblVar(VRMA_Applicability);
+    ClearTblVar(c.applicability);
     int stored = 0;
     for (const std::string& row : DlgGetListStrings(AppGetControl(dialog, ApplicabilityList))) {
         if (row.empty() || row[0] != '>')
             continue;
-        for (int code = 0; code < GetTextCount(VRMA_Applicability); ++code)
-            if (row.substr(1) == GetTextN(VRMA_Applicability, code)) {
-                SetIntTblVar(VRMA_Applicability, stored++, code);
+        for (int code = 0; code < GetTextCount(c.applicability); ++code)
+            if (row.substr(1) == GetTextN(c.applicability, code)) {
+                SetIntTblVar(c.applicability, stored++, code);
                 break;
             }
     }
     if (stored == 0)
-        SetIntTblVar(VRMA_Applicability, 0, 0);
-    if (ReadFields(dialog, ProcessingFields, std::size(ProcessingFields)) != 0)
+        SetIntTblVar(c.applicability, 0, 0);
+    const FieldVar fields[] = {
+        {235, c.cureTemperature, QC_TEMPERATURE}, {239, c.curePressure, QC_PRESSURE}, {241, c.vacuum, QC_VACUUM}};
+    if (ReadFields(dialog, fields, std::size(fields)) != 0)
         return false;
-    SetStringVar(VRMA_ProcComment, comment.empty() ? nullptr : comment.c_str());
+    SetStringVar(c.processingComment, comment.empty() ? nullptr : comment.c_str());
     return true;
 }
 
-PropertyDialog ProcessingDialog{0, {}, FillProcessing, ReadProcessing, &ConstituentVars::helpEditor};
+PropertyDialog ProcessingDialog{0, {}, FillProcessing, ReadProcessing, &ConstituentVars::helpProcessing};
 
 } // namespace
 
@@ -465,12 +459,12 @@ int MechDataDlgProc(kvDialog* dialog, int code, intptr_t value)
 
 int FiberEngConstDlgProc(kvDialog* dialog, int code, intptr_t value)
 {
-    return EngineeringDlgProc(dialog, code, value, IT_FIBER, FiberTriple);
+    return ConstituentEngDlgProc(dialog, code, value, IT_FIBER, FiberTriple);
 }
 
 int MatrixEngConstDlgProc(kvDialog* dialog, int code, intptr_t value)
 {
-    return EngineeringDlgProc(dialog, code, value, IT_MATRIX, MatrixTriple);
+    return ConstituentEngDlgProc(dialog, code, value, IT_MATRIX, MatrixTriple);
 }
 
 int FiberExpCoefDlgProc(kvDialog* dialog, int code, intptr_t)
@@ -488,15 +482,28 @@ int OperEnvDlgProc(kvDialog* dialog, int code, intptr_t value)
     return RunPropertyDialog(OperEnvDialog, dialog, code, code == MSG_INIT ? static_cast<int>(value) : OperEnvDialog.type);
 }
 
+int PlyOperEnvDlgProc(kvDialog* dialog, int code, intptr_t value)
+{
+    return OperEnvDlgProc(dialog, code, code == MSG_INIT ? static_cast<intptr_t>(IT_PLY) : value);
+}
+
 int ProcessingDlgProc(kvDialog* dialog, int code, intptr_t value)
 {
+    const int type = code == MSG_INIT ? static_cast<int>(value) : ProcessingDialog.type;
+    const ConstituentVars* c = ConstituentOf(type);
+    if (c == nullptr || c->applicability < 0) {
+        AppSetEndCode(dialog, DLG_CANCEL);
+        return 0;
+    }
     if (code == SetClearButton || (code == ApplicabilityList && value == EV_DOUBLE_CLICK)) {
-        ToggleApplicabilityRow(dialog);
+        ToggleApplicabilityRow(dialog, c->applicability);
         return 0;
     }
-    if (code == DLG_HELP) {
-        ShowHelpTopic(dialog, HELPID_MATRIXPROCESSING);
+    if (code == UnitsButton) {
+        // Only the curing fields and their labels show units.
+        if (ReadProcessing(dialog, type) && RunUnitsFromEditor(dialog))
+            FillCuringFields(dialog, *c);
         return 0;
     }
-    return RunPropertyDialog(ProcessingDialog, dialog, code, IT_MATRIX);
+    return RunPropertyDialog(ProcessingDialog, dialog, code, type);
 }

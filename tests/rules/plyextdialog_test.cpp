@@ -4,7 +4,10 @@
 #include "rules/script_support.h"
 #include "support/messages.h"
 
+#include "editors/editors.h"
 #include "gui/app.h"
+#include "gui/dialog_internal.h"
+#include "gui/gui.h"
 #include "rules/rules.h"
 #include "store/store.h"
 #include "store/store_internal.h"
@@ -88,6 +91,31 @@ TEST_F(PlyExtDialogTest, CancelWritesNothing)
     };
     EXPECT_EQ(OpenPlyExtensionDialog(), 0);
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VarDepth, ply), 0.004);
+}
+
+TEST_F(PlyExtDialogTest, ThePlyEditorOpensItAndTheValueReachesTheCommittedPly)
+{
+    RegisterMainWindowTemplates();
+    const std::string savedBank = AppSettings.DataBankDir;
+    AppSettings.DataBankDir = KORVAN_TEST_DATA_DIR "/keywords";
+    AppSetScriptedAnswers({"ok"}); // the ply has no in-plane constants
+    int ruleDialogs = 0;
+    AppHooks.dialogShown = [&ruleDialogs](kvDialog* dialog) {
+        if (dialog->templateName == "PLYDIALOG") {
+            AppDispatchMessage(AnyWidget(dialog), 1238, EV_CLICKED);
+            AppDispatchMessage(AnyWidget(dialog), DLG_OK, EV_CLICKED);
+            return;
+        }
+        ++ruleDialogs;
+        Type(dialog, 1000, "7");
+        AppDispatchMessage(AnyWidget(dialog), DLG_OK, EV_CLICKED);
+    };
+    EXPECT_EQ(AppRunDialog(nullptr, "PLYDIALOG", PlyDlgProc, 0), DLG_OK);
+    AppSettings.DataBankDir = savedBank;
+    EXPECT_EQ(ruleDialogs, 1);
+    Handle stored = GetCurrentItem(IT_PLY);
+    EXPECT_NE(stored, ply) << "the editor's copy took the ply's place";
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VarDepth, stored), 0.007);
 }
 
 } // namespace
