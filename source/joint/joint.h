@@ -364,8 +364,16 @@ const char* BondedJointLastRunError();
 // current. A run that stores nothing leaves the current item as it was.
 void EvalBondedJointResults();
 
-// The mechanical joint load response/failure run (run kinds 10 and 11).
-// provisional: the mechanical joint solver is not built yet; returns 0.
+// The mechanical joint load response/failure run (run kinds 10 and 11,
+// mechjointrun.cpp) of the current joint under the specification in the
+// options item (VRG_mj...): the case's joint-load result (IT_MJLOADS) with a
+// fastener result per laminate and fastener and a hole-angle result per angle
+// of the value list (-90 to 90 degrees in steps of 2.5 when the list is
+// empty). Returns 1 when the results are up to date (keyed on every input:
+// the joint, both laminates, the options it reads) or were computed; 0 after a
+// message when a laminate of the joint is missing or a solve fails (the
+// joint-load item then holds its name and settings only) and when the run is
+// cancelled (the results so far stay, and count as stale).
 int RunMechJointAnalysis();
 
 // ---------------------------------------------------------------------------
@@ -395,7 +403,9 @@ extern const DialogTemplate JointLoadTemplates[];
 Handle GetFastenerResultItem(int laminate, int fastener);
 
 // Runs the analysis of the current run kind (RunAnalysisWithProgress, the run
-// state unchanged) when the current case has no IT_MJLOADS child; else nothing.
+// state unchanged) when the current case has no IT_MJLOADS child, or, during a
+// mechanical joint run kind, when its results no longer fit the current joint
+// and specification; else nothing.
 void CheckMechJointResultPrereq();
 
 // After CheckMechJointResultPrereq, makes current the fastener result a report
