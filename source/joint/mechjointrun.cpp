@@ -12,6 +12,7 @@
 #include "failure/failure.h"
 #include "joint/joint.h"
 #include "laminate/laminate.h"
+#include "macro/macro.h"
 #include "special/special.h"
 #include "startup/startup.h"
 
@@ -394,6 +395,25 @@ int ComputeMechJointResults(MechJointRun& run, Handle loads)
     return 1;
 }
 
+// The lists the report loops walk: the hole angles (for.coord_1) and the
+// fastener indexes (for.fastener).
+void FillMechJointReportLists(int n)
+{
+    if (MacroCoordinateLists[0] == nullptr)
+        MacroCoordinateLists[0] = CreateArray(0, SK_DBL_TBL);
+    if (MacroFastenerList == nullptr)
+        MacroFastenerList = CreateArray(0, SK_INT_TBL);
+    if (MacroCoordinateLists[0] == nullptr || MacroFastenerList == nullptr)
+        return;
+    ClearArray(MacroCoordinateLists[0]);
+    const std::vector<double> angles = HoleAngles();
+    for (size_t k = 0; k < angles.size(); ++k)
+        SetDoubleArrayElem(static_cast<int>(k), MacroCoordinateLists[0], angles[k]);
+    ClearArray(MacroFastenerList);
+    for (int j = 0; j < n; ++j)
+        SetIntArrayElem(j, MacroFastenerList, j);
+}
+
 // The text of the key stored with the results; for a run whose model could
 // not be built the key carries a prefix, so that a report does not run it
 // again and again while a new run of the dialog does.
@@ -569,6 +589,7 @@ int RunMechJointAnalysis()
     }
     result = ComputeMechJointResults(run, loads);
     SetCurrentItem(loads);
+    FillMechJointReportLists(run.model.n);
     if (result == 1)
         SetItemStringVar(VRCL_Dependency, loads, key.c_str());
     return result;

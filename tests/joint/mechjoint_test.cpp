@@ -8,9 +8,12 @@
 #include "joint/mechjoint_internal.h"
 
 #include "analysis/analysis.h"
+#include "batch/batch.h"
+#include "macro/macro.h"
 #include "laminate/maxstress_fixture.h"
 #include "special/special.h"
 #include "support/messages.h"
+#include "support/scratch.h"
 
 #include <cmath>
 #include <functional>
@@ -548,6 +551,45 @@ TEST_F(MechJointRunTest, AUnitLoadIsScaledToTheFailureLoad)
         EXPECT_NEAR(scaled, rf[k] * invRF, 1e-9 * rf[k]) << k;
         EXPECT_NEAR(GetItemDoubleVar(VRCR_MS, angles[k]), scaled - 1.0, 1e-12) << k;
     }
+}
+
+TEST_F(MechJointRunTest, TheShippedReportsRunTheAnalysisAndListEveryFastenerAndAngle)
+{
+    MacroRegistry = {MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/mjoint_lrsp.kmf", {}, {}},
+                     MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/mjoint_failure.kmf", {}, {}}};
+    ASSERT_EQ(LoadMacroHeaders(2), 2);
+    MacroRegistryExists = true;
+    SetFasteners(2);
+    Array* laminates = EnsureSelectionList(&AnalysisSelection.laminates);
+    ClearArray(laminates);
+    SetHandleArrayElem(0, laminates, FindItemByName("skin", VRL_Name, IT_LAMINATE));
+    SetHandleArrayElem(1, laminates, FindItemByName("doubler", VRL_Name, IT_LAMINATE));
+    ScratchFolder folder;
+    struct Case {
+        int kind;
+        const char* title;
+        const char* expected;
+    } cases[] = {{10, "Mechanical joint load response", "Bypass load"},
+                 {11, "Mechanical joint failure", "Critical laminate"}};
+    for (const Case& c : cases) {
+        // As the specification dialog does after a change of the analysis type.
+        DeleteStoreItemsOfType(IT_MJLOADS);
+        SetItemIntVar(VRG_mjAnalysisType, c.kind == 11 ? 0 : 1, options);
+        SetCurrentItem(joint);
+        SetAnalysisRunState(nullptr, c.kind, 0);
+        RunsOfStep = 0;
+        EXPECT_EQ(RunMacroIntoFile(c.title, folder / "report.txt", false), "") << c.title;
+        const std::string report = ReadWholeFile(folder / "report.txt");
+        EXPECT_EQ(RunsOfStep, 1) << c.title;
+        EXPECT_NE(report.find("Mechanical joint J"), std::string::npos) << report;
+        EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+        if (c.kind == 11)
+            EXPECT_NE(report.find(std::string("(co-critical;critical)  ") + GetItemStringVar(VRCL_Criticals, GetNthItem(0, IT_MJLOADS))), std::string::npos) << report;
+        EXPECT_NE(report.find("Laminate doubler, fastener 2"), std::string::npos) << report;
+        for (const char* error : {"RUNTIME ERROR", "Error"})
+            EXPECT_EQ(report.find(error), std::string::npos) << error << "\n" << report;
+    }
+    FreeMacroRegistry();
 }
 
 } // namespace
