@@ -785,4 +785,5 @@ void RegisterJointDialogs()
     AppRegisterDialogTemplates(JointTemplates);
     AppRegisterDialogTemplates(JointLoadTemplates);
     RegisterAnalysisSpecOpener(KIND_LAYER_DROPOFF, OpenLayerDropOffSpecDialog);
+    RegisterMechJointDialogs();
 }

@@ -376,6 +376,28 @@ void EvalBondedJointResults();
 // cancelled (the results so far stay, and count as stale).
 int RunMechJointAnalysis();
 
+// The fastener index list of the report loops (for.fastener): 0 to VRMJ_n - 1
+// of the joint (at most 5); empty for a null joint.
+void FillMechJointFastenerList(Handle joint);
+
+// ---- the mechanical joint specification dialog (mechjointspecdlg.cpp) ----
+
+// The procedure of MJOINTLRSPDLG, its opener (kind 4 of the analysis menu,
+// registered by RegisterJointDialogs) and the open dialog, or null.
+int HandleMechJointSpecDlg(kvDialog* dialog, int code, intptr_t value);
+int OpenMechJointSpecDlg(int row, kvWidget* parent, int itemClass);
+kvDialog* MechJointSpecDialog();
+
+// Shows the load definition of the dialog's specification: the unit labels,
+// the load-mode radios, which load field is open, the loads, and the options
+// summary of a failure analysis.
+void ShowMechJointSpecOptions(kvDialog* dialog);
+
+// Registers MJOINTLRSPDLG and the opener; forgets what the dialog keeps
+// between openings (tests).
+void RegisterMechJointDialogs();
+void ForgetMechJointSpecDlgState();
+
 // ---------------------------------------------------------------------------
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------

@@ -397,21 +397,17 @@ int ComputeMechJointResults(MechJointRun& run, Handle loads)
 
 // The lists the report loops walk: the hole angles (for.coord_1) and the
 // fastener indexes (for.fastener).
-void FillMechJointReportLists(int n)
+void FillMechJointReportLists(Handle joint)
 {
     if (MacroCoordinateLists[0] == nullptr)
         MacroCoordinateLists[0] = CreateArray(0, SK_DBL_TBL);
-    if (MacroFastenerList == nullptr)
-        MacroFastenerList = CreateArray(0, SK_INT_TBL);
-    if (MacroCoordinateLists[0] == nullptr || MacroFastenerList == nullptr)
-        return;
-    ClearArray(MacroCoordinateLists[0]);
-    const std::vector<double> angles = HoleAngles();
-    for (size_t k = 0; k < angles.size(); ++k)
-        SetDoubleArrayElem(static_cast<int>(k), MacroCoordinateLists[0], angles[k]);
-    ClearArray(MacroFastenerList);
-    for (int j = 0; j < n; ++j)
-        SetIntArrayElem(j, MacroFastenerList, j);
+    if (MacroCoordinateLists[0] != nullptr) {
+        ClearArray(MacroCoordinateLists[0]);
+        const std::vector<double> angles = HoleAngles();
+        for (size_t k = 0; k < angles.size(); ++k)
+            SetDoubleArrayElem(static_cast<int>(k), MacroCoordinateLists[0], angles[k]);
+    }
+    FillMechJointFastenerList(joint);
 }
 
 // The text of the key stored with the results; for a run whose model could
@@ -589,10 +585,22 @@ int RunMechJointAnalysis()
     }
     result = ComputeMechJointResults(run, loads);
     SetCurrentItem(loads);
-    FillMechJointReportLists(run.model.n);
+    FillMechJointReportLists(joint);
     if (result == 1)
         SetItemStringVar(VRCL_Dependency, loads, key.c_str());
     return result;
+}
+
+void FillMechJointFastenerList(Handle joint)
+{
+    if (MacroFastenerList == nullptr)
+        MacroFastenerList = CreateArray(0, SK_INT_TBL);
+    if (MacroFastenerList == nullptr)
+        return;
+    ClearArray(MacroFastenerList);
+    const int n = joint != nullptr ? GetItemIntVar(joint, VRMJ_n) : 0;
+    for (int j = 0; j < n && j < MECHJOINT_MAX_FASTENERS; ++j)
+        SetIntArrayElem(j, MacroFastenerList, j);
 }
 
 int MechJointResultsAreStale()
