@@ -30,6 +30,7 @@ run() {
 run korvan_gui_tests 'QtDialogTest.TheTemplate*:SpecDialogQtTest.*:DeleteConfirmQtTest.TheTemplate*'
 run korvan_gui_tests 'QtSpecDialogTest.TheTemplate*:QtOptionDialogTest.*:QtEditorTest.*'
 run korvan_gui_tests 'QtJointDialogTest.TheTemplate*'
+run korvan_gui_tests 'QtMechJointDialogTest.TheTemplate*'
 run korvan_gui_tests 'CaseCopyQtTest.TheTemplate*:CaseSearchQtTest.TheTemplate*'
 run korvan_gui_tests 'QtPlyEnvDialogTest.*'
 run korvan_gui_tests 'QtLoadLaminateEditorTest.*'
