@@ -402,11 +402,18 @@ void ForgetMechJointSpecDlgState();
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the bonded joint and mechanical joint editors are not built
-// yet; each name stands for CommandNotAvailableDlgProc, which says at message 4
-// that the dialog is not available in this version and closes it.
+// provisional: the bonded joint editor is not built yet; the name stands for
+// CommandNotAvailableDlgProc, which says at message 4 that the dialog is not
+// available in this version and closes it.
 inline constexpr DialogProc HandleBondedJointDlg = CommandNotAvailableDlgProc;
-inline constexpr DialogProc HandleMechJointLayoutDlg = CommandNotAvailableDlgProc;
+
+// The mechanical joint object dialog JOINTMCLAYOUTDLG (mechjointlayoutdlg.cpp),
+// run modally with the joint to edit current: it edits an unlinked copy and OK
+// commits it (CommitEditedObject) once the laminates, the spacing, the length,
+// the width, the name, the material and the diameters are given; Cancel and
+// close free the copy and make the stored joint current again. Its template
+// is registered by RegisterJointDialogs.
+int HandleMechJointLayoutDlg(kvDialog* dialog, int code, intptr_t value);
 
 // The joint load object dialog JOINTLOADDLG (run modally with the joint load
 // to edit current): it edits an unlinked copy, and OK commits it once the name

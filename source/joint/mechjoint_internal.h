@@ -187,3 +187,24 @@ int FailureModeFromAngle(double theta, double P);
 // critical tracker; writes the item values as the run does. x is the inverse
 // reserve factor of the angle (unused at the end of a fastener).
 void TrackCriticalAngle(CriticalTracker& tracker, int i, int j, double theta, double x, double RF, double MS);
+
+// ---- the lay-out dialog's spacing rule (mechjointlayoutdlg.cpp) ----
+
+// The spacing of a row of n fasteners: edge distances and pitches (m;
+// DBL_MAX undefined) and which of their fields are open for typing.
+struct MechJointSpacing {
+    double el = DBL_MAX, er = DBL_MAX;
+    double p[MECHJOINT_MAX_FASTENERS - 1] = {DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX};
+    bool elEnabled = true, erEnabled = true;
+    bool pEnabled[MECHJOINT_MAX_FASTENERS - 1] = {true, true, true, true};
+};
+
+// Keeps edge distances, pitches and the joint length L (DBL_MAX or 0: not
+// given) consistent: pitches beyond n - 1 go; without options a single
+// missing value takes what L leaves; symmetric mirrors e_r and the outer
+// pitches and puts what L leaves into the middle pitch(es); equal pitch
+// spreads L evenly. Values not above 0 end up undefined.
+void ApplyMechJointSpacingRule(MechJointSpacing& s, int n, bool symmetric, bool equalPitch, double L);
+
+// Registers the template of JOINTMCLAYOUTDLG.
+void RegisterMechJointLayoutDialog();

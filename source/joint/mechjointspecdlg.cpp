@@ -7,6 +7,7 @@
 // and shows the chosen report macro; several joints are gathered into one
 // summary item. Also the opener of the analysis menu row.
 #include "joint/joint.h"
+#include "joint/mechjoint_internal.h"
 
 #include "analysis/analysis.h"
 #include "gui/gui.h"
@@ -605,6 +606,7 @@ int OpenMechJointSpecDlg(int, kvWidget*, int)
 void RegisterMechJointDialogs()
 {
     AppRegisterDialogTemplates(MechJointSpecTemplates);
+    RegisterMechJointLayoutDialog();
     RegisterAnalysisSpecOpener(KIND_MECH_JOINT_MENU, OpenMechJointSpecDlg);
 }
 

@@ -23,6 +23,8 @@ protected:
         savedRunMode = RunMode;
         AppUseQtPlatform();
         RunMode = RUN_WINDOWED;
+        savedBank = AppSettings.DataBankDir;
+        AppSettings.DataBankDir = KORVAN_TEST_DATA_DIR "/keywords";
         ForgetMechJointSpecDlgState();
         MakePly("Al", {70e9, 70e9, 26.9e9, 0.3, 1e-3});
         for (const char* name : {"Skin 4 mm", "Doubler 3 mm"}) {
@@ -50,12 +52,14 @@ protected:
             DeleteArray(list);
         ForgetMechJointSpecDlgState();
         AppUseHeadlessPlatform();
+        AppSettings.DataBankDir = savedBank;
         RunMode = savedRunMode;
         LaminateTest::TearDown();
     }
 
     Handle joint = nullptr;
     int savedRunMode = 0;
+    std::string savedBank;
 };
 
 TEST_F(QtMechJointDialogTest, TheTemplateOfTheSpecificationDialogShowsItsControls)
@@ -75,6 +79,30 @@ TEST_F(QtMechJointDialogTest, TheTemplateOfTheSpecificationDialogShowsItsControl
     AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
     EXPECT_EQ(MechJointSpecDialog(), nullptr);
     AnalysisSpecDialogClosed();
+}
+
+TEST_F(QtMechJointDialogTest, TheTemplateOfTheLayOutDialogShowsItsControls)
+{
+    // The picture of the joint comes from the data beside the program.
+    const std::string savedFolder = ApplicationFolder;
+    ApplicationFolder = KORVAN_BIN_DIR;
+    SetItemDoubleVar(0.01, VRMJ_e_left, joint);
+    SetItemDoubleVar(0.01, VRMJ_e_right, joint);
+    for (int k = 0; k < 2; ++k)
+        SetItemDoubleTblVar(k, 0.025, VRMJ_p_n, joint);
+    for (int k = 0; k < 3; ++k)
+        SetItemDoubleTblVar(k, 6e-3, VRMJ_d, joint);
+    SetItemIntVar(VRMJ_symmetric, 1, joint);
+    SetCurrentItem(joint);
+    AppHooks.dialogShown = [](kvDialog* dialog) {
+        SettleDialog(dialog);
+        EXPECT_FALSE(AppIsWidgetEnabled(AnyWidget(AppGetControl(dialog, 1005)))) << "e_r follows e_l";
+        SaveDialogScreenshot(dialog, dialog->templateName.c_str());
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    EXPECT_EQ(AppRunDialog(nullptr, "JOINTMCLAYOUTDLG", HandleMechJointLayoutDlg, IT_MJOINT), DLG_CANCEL);
+    AppHooks.dialogShown = nullptr;
+    ApplicationFolder = savedFolder;
 }
 
 } // namespace
