@@ -198,22 +198,6 @@ bool Defined(double value)
     return value != DBL_MAX && value != -DBL_MAX && std::isfinite(value);
 }
 
-// A field in SI: empty DBL_MAX, no number -DBL_MAX.
-double ReadField(kvDialog* dialog, int id, QuantityCode quantity)
-{
-    const std::optional<std::string> text = DlgGetEditText(dialog, id);
-    if (!text)
-        return DBL_MAX;
-    char* end = nullptr;
-    const double value = std::strtod(text->c_str(), &end);
-    while (end != nullptr && *end == ' ')
-        ++end;
-    if (end == text->c_str() || *end != '\0' || !std::isfinite(value))
-        return -DBL_MAX;
-    return quantity == QC_PLAIN || quantity == QC_FACTOR || quantity == QC_POISSON ? value
-                                                                                  : ConvertFromUnit(quantity, value);
-}
-
 void ShowValue(kvDialog* dialog, int id, QuantityCode quantity, double value)
 {
     if (Defined(value))
@@ -250,7 +234,7 @@ bool ReadSpacing(kvDialog* dialog, bool check)
                                                        &State.spacing.p[1], &State.spacing.p[2], &State.spacing.p[3]};
     const int fields = 2 + State.n - 1;
     for (int k = 0; k < fields; ++k) {
-        const double value = ReadField(dialog, ids[k], QC_LENGTH);
+        const double value = ReadMechJointDialogNumber(dialog, ids[k], QC_LENGTH);
         if (value == -DBL_MAX) {
             if (check)
                 DlgGetEditDouble(dialog, ids[k], QC_LENGTH, FieldReport::Report);
@@ -292,7 +276,7 @@ double SpacingSum()
 void ApplySpacingRules(kvDialog* dialog)
 {
     ReadSpacing(dialog, false);
-    const double L = ReadField(dialog, ID_LENGTH, QC_LENGTH);
+    const double L = ReadMechJointDialogNumber(dialog, ID_LENGTH, QC_LENGTH);
     const bool present = Defined(L) && L != 0.0;
     if (present)
         SetItemDoubleVar(L, VRMJ_Length, Joint());
@@ -369,14 +353,14 @@ void ShowFastenerMaterial(kvDialog* dialog)
 int ReadFastenerMaterial(kvDialog* dialog, bool check)
 {
     if (State.library < 0) {
-        State.user.E = ReadField(dialog, ID_E, QC_MODULUS);
-        State.user.G = ReadField(dialog, ID_G, QC_MODULUS);
-        State.user.nu = ReadField(dialog, ID_NU, QC_POISSON);
+        State.user.E = ReadMechJointDialogNumber(dialog, ID_E, QC_MODULUS);
+        State.user.G = ReadMechJointDialogNumber(dialog, ID_G, QC_MODULUS);
+        State.user.nu = ReadMechJointDialogNumber(dialog, ID_NU, QC_POISSON);
         if (check && !(Defined(State.user.E) && Defined(State.user.G) && Defined(State.user.nu)))
             return ValueNeeded(dialog, !Defined(State.user.E) ? ID_E : !Defined(State.user.G) ? ID_G : ID_NU);
     }
     for (auto [id, value] : {std::pair{ID_ASD2, &State.user.AsD2}, std::pair{ID_K, &State.user.k}}) {
-        const double read = ReadField(dialog, id, QC_FACTOR);
+        const double read = ReadMechJointDialogNumber(dialog, id, QC_FACTOR);
         if (check && !Defined(read))
             return ValueNeeded(dialog, id);
         if (Defined(read))
@@ -387,7 +371,7 @@ int ReadFastenerMaterial(kvDialog* dialog, bool check)
         AppEdit_SetText("", AppGetControl(dialog, ID_CR));
         return 1;
     }
-    const double Cr = ReadField(dialog, ID_CR, QC_MOMENT);
+    const double Cr = ReadMechJointDialogNumber(dialog, ID_CR, QC_MOMENT);
     if (check && !Defined(Cr))
         return ValueNeeded(dialog, ID_CR);
     if (Defined(Cr))
@@ -397,7 +381,7 @@ int ReadFastenerMaterial(kvDialog* dialog, bool check)
 
 int ReadDiameter(kvDialog* dialog, bool check)
 {
-    const double d = ReadField(dialog, ID_DIAMETER, QC_LENGTH);
+    const double d = ReadMechJointDialogNumber(dialog, ID_DIAMETER, QC_LENGTH);
     if (check && !(Defined(d) && d > 0.0))
         return ValueNeeded(dialog, ID_DIAMETER);
     State.d[State.fastener] = Defined(d) ? d : DBL_MAX;
@@ -427,7 +411,7 @@ int StoreLayoutAndCheckLength(kvDialog* dialog, bool check)
     const char* unit = GetUnitLabel(QC_LENGTH);
     if (!check) {
         for (auto [id, var] : {std::pair{ID_LENGTH, VRMJ_Length}, std::pair{ID_WIDTH, VRMJ_Width}}) {
-            const double value = ReadField(dialog, id, QC_LENGTH);
+            const double value = ReadMechJointDialogNumber(dialog, id, QC_LENGTH);
             if (value == -DBL_MAX)
                 return 0;
             if (!Defined(value))
@@ -665,6 +649,22 @@ void OkMechJointLayout(kvDialog* dialog)
 
 } // namespace
 
+double ReadMechJointDialogNumber(kvDialog* dialog, int id, int quantity)
+{
+    const std::optional<std::string> text = DlgGetEditText(dialog, id);
+    if (!text)
+        return DBL_MAX;
+    char* end = nullptr;
+    const double value = std::strtod(text->c_str(), &end);
+    while (end != nullptr && *end == ' ')
+        ++end;
+    if (end == text->c_str() || *end != '\0' || !std::isfinite(value))
+        return -DBL_MAX;
+    return quantity == QC_PLAIN || quantity == QC_FACTOR || quantity == QC_POISSON
+               ? value
+               : ConvertFromUnit(quantity, value);
+}
+
 void ApplyMechJointSpacingRule(MechJointSpacing& s, int n, bool symmetric, bool equalPitch, double L)
 {
     const bool present = Defined(L) && L != 0.0;
@@ -877,7 +877,7 @@ int HandleMechJointLayoutDlg(kvDialog* dialog, int code, intptr_t value)
         return 0;
     case ID_ROTATION:
         if (DlgIsChecked(dialog, ID_ROTATION)) {
-            const double Cr = ReadField(dialog, ID_CR, QC_MOMENT);
+            const double Cr = ReadMechJointDialogNumber(dialog, ID_CR, QC_MOMENT);
             State.savedCr = Defined(Cr) ? Cr : State.user.C;
             AppEdit_SetText("", AppGetControl(dialog, ID_CR));
             DlgEnable(dialog, ID_CR, 0);
@@ -896,7 +896,7 @@ int HandleMechJointLayoutDlg(kvDialog* dialog, int code, intptr_t value)
         if (value != EV_EDIT_FOCUS_OUT || State.library >= 0)
             return 0;
         if (code == ID_NU) {
-            State.user.nu = ReadField(dialog, ID_NU, QC_POISSON);
+            State.user.nu = ReadMechJointDialogNumber(dialog, ID_NU, QC_POISSON);
             if (Defined(State.user.nu) && Defined(State.user.E) && Defined(State.user.G))
                 State.user.G = DBL_MAX;
         } else {

@@ -203,22 +203,6 @@ void SyncMechJointLoads(kvDialog* dialog)
     ShowLoads(dialog);
 }
 
-// A field of the dialog in SI: empty undefined, a text that is no number
-// -DBL_MAX.
-double ReadField(kvDialog* dialog, int id, QuantityCode quantity)
-{
-    const std::optional<std::string> text = DlgGetEditText(dialog, id);
-    if (!text)
-        return DBL_MAX;
-    char* end = nullptr;
-    const double value = std::strtod(text->c_str(), &end);
-    while (end != nullptr && *end == ' ')
-        ++end;
-    if (end == text->c_str() || *end != '\0' || !std::isfinite(value))
-        return -DBL_MAX;
-    return quantity == QC_PLAIN ? value : ConvertFromUnit(quantity, value);
-}
-
 int Refuse(kvDialog* dialog, int id, const char* text)
 {
     DlgSetFocus(dialog, id);
@@ -228,7 +212,7 @@ int Refuse(kvDialog* dialog, int id, const char* text)
 
 int ReadCharDistance(kvDialog* dialog, bool report)
 {
-    const double d0 = ReadField(dialog, ID_D0, QC_LENGTH);
+    const double d0 = ReadMechJointDialogNumber(dialog, ID_D0, QC_LENGTH);
     if (d0 == -DBL_MAX || (Defined(d0) && d0 < 0.0))
         return Refuse(dialog, ID_D0, d0 == -DBL_MAX ? "Specify value" : "Value must not be negative");
     if (!Defined(d0) && report)
@@ -239,7 +223,7 @@ int ReadCharDistance(kvDialog* dialog, bool report)
 
 int ReadFriction(kvDialog* dialog, bool report)
 {
-    const double mu = ReadField(dialog, ID_MU, QC_PLAIN);
+    const double mu = ReadMechJointDialogNumber(dialog, ID_MU, QC_PLAIN);
     if (report && !(Defined(mu) && mu >= 0.0 && mu <= 1.0))
         return Refuse(dialog, ID_MU, "Value must be between 0 and 1");
     if (Defined(mu) && mu >= 0.0 && mu <= 1.0)
