@@ -177,6 +177,15 @@ bool MechJointInputKey(Handle joint, std::string& key, std::string* error);
 // elsewhere than by the run).
 int MechJointResultsAreStale();
 
+// Scales the unit-load results under the joint-load item to the failure load,
+// the load at which the critical inverse reserve factor of the tracker
+// reaches 1: the load (also VRG_mjLoad_p and VRG_mjLoad_n), the fastener loads,
+// stresses and inverse reserve factors times s = 1/maxInvRF, reserve factors
+// divided by s, margins RF - 1. A critical value that is not positive leaves
+// the failure load undefined after "Joint '%s' is not critical: no failure
+// load" and scales nothing.
+void ScaleToFailureLoad(const MechJointRun& run, Handle loads);
+
 // The nine-character progress bar of a hole angle.
 std::string MechJointProgressBar(double theta);
 

@@ -273,54 +273,6 @@ void ScaleReserve(Handle item, int rfVar, int msVar, double s)
     SetItemDoubleVar(RF / s - 1.0, msVar, item);
 }
 
-// The unit-load results scaled to the failure load (the load at which the
-// critical inverse reserve factor reaches 1). A critical inverse reserve factor
-// that is not positive leaves the failure load undefined.
-void ScaleToFailureLoad(const MechJointRun& run, Handle loads)
-{
-    const CriticalTracker& t = run.tracker;
-    const double critical = t.maxInvRF[5 * t.critLam + t.critFast];
-    Handle options = GetCurrentItem(IT_GENERAL);
-    if (!Defined(critical) || critical <= 0.0) {
-        SetItemDoubleVar(DBL_MAX, VRCL_Load, loads);
-        SetItemDoubleVar(DBL_MAX, VRG_mjLoad_p, options);
-        SetItemDoubleVar(DBL_MAX, VRG_mjLoad_n, options);
-        AppMessage(nullptr, "Joint '%s' is not critical: no failure load",
-                   GetItemStringVar(VRCL_Name, loads));
-        return;
-    }
-    const double s = 1.0 / critical;
-    const MechJointModel& model = run.model;
-    double Pf = model.P * s;
-    if (model.spec.jointType == JT_DOUBLELAP)
-        Pf *= 2.0;
-    SetItemDoubleVar(Pf, VRG_mjLoad_p, options);
-    SetItemDoubleVar(model.W != 0.0 ? Pf / model.W : DBL_MAX, VRG_mjLoad_n, options);
-    SetItemDoubleVar(Pf, VRCL_Load, loads);
-    ScaleVar(loads, VRCL_invRF_crit, s);
-    ScaleReserve(loads, VRCL_RF_crit, VRCL_MS_crit, s);
-    static constexpr int kStresses[] = {VRCR_sig_r_f, VRCR_sig_t_f, VRCR_tau_rt_f, VRCR_sig_r_b, VRCR_sig_t_b,
-                                        VRCR_tau_rt_b, VRCR_sig_r_s, VRCR_sig_t_s, VRCR_tau_rt_s, VRCR_invRF};
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < model.n; ++j) {
-            Handle result = GetFastenerResultItem(i, j);
-            if (result == nullptr) {
-                AppMessage(nullptr, "GetFastenerResultItem returned NULL");
-                continue;
-            }
-            for (int var : {VRCF_P, VRCF_P_by, VRCF_invRF_crit, VRCF_sig_bearing})
-                ScaleVar(result, var, s);
-            ScaleReserve(result, VRCF_RF_crit, VRCF_MS_crit, s);
-            for (Handle angle = FirstChild(result); angle != nullptr; angle = angle->next) {
-                if (angle->type != IT_MJLRSPRES)
-                    continue;
-                ScaleReserve(angle, VRCR_RF, VRCR_MS, s);
-                for (int var : kStresses)
-                    ScaleVar(angle, var, s);
-            }
-        }
-}
-
 // The loops over laminates, fasteners and angles. 0 when cancelled.
 int ComputeMechJointResults(MechJointRun& run, Handle loads)
 {
@@ -420,6 +372,51 @@ const char* StoredKey(Handle loads)
 }
 
 } // namespace
+
+void ScaleToFailureLoad(const MechJointRun& run, Handle loads)
+{
+    const CriticalTracker& t = run.tracker;
+    const double critical = t.maxInvRF[5 * t.critLam + t.critFast];
+    Handle options = GetCurrentItem(IT_GENERAL);
+    if (!Defined(critical) || critical <= 0.0) {
+        SetItemDoubleVar(DBL_MAX, VRCL_Load, loads);
+        SetItemDoubleVar(DBL_MAX, VRG_mjLoad_p, options);
+        SetItemDoubleVar(DBL_MAX, VRG_mjLoad_n, options);
+        AppMessage(nullptr, "Joint '%s' is not critical: no failure load",
+                   GetItemStringVar(VRCL_Name, loads));
+        return;
+    }
+    const double s = 1.0 / critical;
+    const MechJointModel& model = run.model;
+    double Pf = model.P * s;
+    if (model.spec.jointType == JT_DOUBLELAP)
+        Pf *= 2.0;
+    SetItemDoubleVar(Pf, VRG_mjLoad_p, options);
+    SetItemDoubleVar(model.W != 0.0 ? Pf / model.W : DBL_MAX, VRG_mjLoad_n, options);
+    SetItemDoubleVar(Pf, VRCL_Load, loads);
+    ScaleVar(loads, VRCL_invRF_crit, s);
+    ScaleReserve(loads, VRCL_RF_crit, VRCL_MS_crit, s);
+    static constexpr int kStresses[] = {VRCR_sig_r_f, VRCR_sig_t_f, VRCR_tau_rt_f, VRCR_sig_r_b, VRCR_sig_t_b,
+                                        VRCR_tau_rt_b, VRCR_sig_r_s, VRCR_sig_t_s, VRCR_tau_rt_s, VRCR_invRF};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < model.n; ++j) {
+            Handle result = GetFastenerResultItem(i, j);
+            if (result == nullptr) {
+                AppMessage(nullptr, "GetFastenerResultItem returned NULL");
+                continue;
+            }
+            for (int var : {VRCF_P, VRCF_P_by, VRCF_invRF_crit, VRCF_sig_bearing})
+                ScaleVar(result, var, s);
+            ScaleReserve(result, VRCF_RF_crit, VRCF_MS_crit, s);
+            for (Handle angle = FirstChild(result); angle != nullptr; angle = angle->next) {
+                if (angle->type != IT_MJLRSPRES)
+                    continue;
+                ScaleReserve(angle, VRCR_RF, VRCR_MS, s);
+                for (int var : kStresses)
+                    ScaleVar(angle, var, s);
+            }
+        }
+}
 
 std::string MechJointProgressBar(double theta)
 {

@@ -453,6 +453,24 @@ TEST_F(MechJointRunTest, AUnitLoadIsScaledToTheFailureLoad)
     }
 }
 
+TEST_F(MechJointRunTest, ACriticalInverseReserveFactorOfZeroLeavesTheFailureLoadUndefined)
+{
+    MechJointRun run;
+    run.model.n = 1;
+    run.model.P = 1000.0;
+    run.model.W = 0.03;
+    run.tracker.critLam = run.tracker.critFast = 0;
+    run.tracker.maxInvRF[0] = 0.0;
+    Handle loads = CreateStoreItem(IT_MJLOADS);
+    SetItemStringVar(VRCL_Name, loads, "J");
+    SetItemDoubleVar(1000.0, VRCL_Load, loads);
+    MessageRecorder messages;
+    ScaleToFailureLoad(run, loads);
+    EXPECT_EQ(GetItemDoubleVar(VRCL_Load, loads), DBL_MAX);
+    EXPECT_EQ(GetItemDoubleVar(VRG_mjLoad_p, options), DBL_MAX);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Joint 'J' is not critical: no failure load"});
+}
+
 TEST_F(MechJointRunTest, TheShippedReportsRunTheAnalysisAndListEveryFastenerAndAngle)
 {
     MacroRegistry = {MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/mjoint_lrsp.kmf", {}, {}},
