@@ -8,7 +8,9 @@
 #include "gui/app.h"
 #include "gui/gui.h"
 #include "macro/macro.h"
+#include "batch/batch.h"
 #include "support/messages.h"
+#include "support/scratch.h"
 
 #include <cstdio>
 #include <string>
@@ -22,9 +24,11 @@ protected:
         MechJointRunTest::SetUp();
         ForgetMechJointSpecDlgState();
         RegisterJointDialogs();
-        MacroRegistry = {MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/mjoint_lrsp.kmf", {}, {}},
-                         MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/mjoint_failure.kmf", {}, {}}};
-        ASSERT_EQ(LoadMacroHeaders(2), 2);
+        MacroRegistry.clear();
+        for (const char* file : {"mjoint_lrsp", "mjoint_failure", "mjoint_lrsp_joints", "mjoint_failure_joints"})
+            MacroRegistry.push_back(
+                MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/" + file + ".kmf", {}, {}});
+        ASSERT_EQ(LoadMacroHeaders(4), 4);
         MacroRegistryExists = true;
     }
 
@@ -145,6 +149,38 @@ TEST_F(MechJointSpecDialogTest, OkRunsTheReportAndRunsAgainOnlyAfterAnEdit)
     Ok(dialog);
     ASSERT_NE(GetNthItem(0, IT_MJLOADS), nullptr);
     EXPECT_NE(GetItemIntVar(GetNthItem(0, IT_MJLOADS), VRCL_failure_mode), 7);
+}
+
+TEST_F(MechJointSpecDialogTest, TwoJointsRunOneAfterTheOtherIntoTheSummary)
+{
+    SetItemDoubleVar(0.05, VRMJ_Width, joint);
+    Handle second = CopyItem(joint);
+    SetItemStringVar(VRMJ_Name, second, "J2");
+    SetItemDoubleVar(0.04, VRMJ_Width, second);
+    AppendChildItem(GetCurrentItem(IT_CASE), second);
+    Array* selected = EnsureSelectionList(&AnalysisSelection.mechanicalJoints);
+    SetHandleArrayElem(0, selected, joint);
+    SetHandleArrayElem(1, selected, second);
+    ASSERT_EQ(OpenMechJointSpecDlg(3, nullptr, IT_MJOINT), 1);
+    kvDialog* dialog = MechJointSpecDialog();
+    Click(dialog, 347);
+    Click(dialog, 738); // the failure load in tension
+    MessageRecorder messages;
+    Ok(dialog);
+    Handle summary = GetNthItem(0, IT_MJLDMULTI);
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(GetItemTblCount(VRCM_MJointName, summary), 2);
+    EXPECT_STREQ(GetItemStrTblVar(VRCM_MJointName, summary, 1), "J2");
+    // Each row holds its own joint's failure load and running load.
+    const double first = GetItemDoubleTblVar(VRCM_mjLoad_p, summary, 0);
+    EXPECT_GT(first, 0.0);
+    EXPECT_NEAR(GetItemDoubleTblVar(VRCM_mjLoad_n, summary, 0), first / 0.05, 1e-9 * first);
+    EXPECT_EQ(messages.Lines().back(), "Result page of macro 'Mechanical joint failure, summary' not shown (no window)");
+    ScratchFolder folder;
+    EXPECT_EQ(RunMacroIntoFile("Mechanical joint failure, summary", folder / "summary.txt", false), "");
+    const std::string report = ReadWholeFile(folder / "summary.txt");
+    EXPECT_NE(report.find("J2"), std::string::npos) << report;
+    EXPECT_EQ(report.find("RUNTIME ERROR"), std::string::npos) << report;
 }
 
 } // namespace
