@@ -181,6 +181,17 @@ TEST_F(MechJointSpecDialogTest, TwoJointsRunOneAfterTheOtherIntoTheSummary)
     const std::string report = ReadWholeFile(folder / "summary.txt");
     EXPECT_NE(report.find("J2"), std::string::npos) << report;
     EXPECT_EQ(report.find("RUNTIME ERROR"), std::string::npos) << report;
+
+    // The load response summary lists the loads of both joints.
+    Click(dialog, 488);
+    EXPECT_TRUE(DlgIsChecked(dialog, 737)) << "no force given: the running load";
+    Type(dialog, 735, 20000.0, QC_FORCELAM);
+    Ok(dialog);
+    EXPECT_EQ(RunMacroIntoFile("Mechanical joint load response, summary", folder / "lrsp.txt", false), "");
+    const std::string loads = ReadWholeFile(folder / "lrsp.txt");
+    EXPECT_NE(loads.find("J2"), std::string::npos) << loads;
+    EXPECT_EQ(loads.find("RUNTIME ERROR"), std::string::npos) << loads;
+    EXPECT_EQ(GetItemTblCount(VRCM_MJointName, GetNthItem(0, IT_MJLDMULTI)), 2) << "a fresh summary";
 }
 
 } // namespace
