@@ -786,4 +786,5 @@ void RegisterJointDialogs()
     AppRegisterDialogTemplates(JointLoadTemplates);
     RegisterBondedJointDialogs();
     RegisterAnalysisSpecOpener(KIND_LAYER_DROPOFF, OpenLayerDropOffSpecDialog);
+    RegisterMechJointDialogs();
 }

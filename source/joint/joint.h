@@ -364,18 +364,51 @@ const char* BondedJointLastRunError();
 // current. A run that stores nothing leaves the current item as it was.
 void EvalBondedJointResults();
 
-// The mechanical joint load response/failure run (run kinds 10 and 11).
-// provisional: the mechanical joint solver is not built yet; returns 0.
+// The mechanical joint load response/failure run (run kinds 10 and 11,
+// mechjointrun.cpp) of the current joint under the specification in the
+// options item (VRG_mj...): the case's joint-load result (IT_MJLOADS) with a
+// fastener result per laminate and fastener and a hole-angle result per angle
+// of the value list (-90 to 90 degrees in steps of 2.5 when the list is
+// empty). Returns 1 when the results are up to date (keyed on every input:
+// the joint, both laminates, the options it reads) or were computed; 0 after a
+// message when a laminate of the joint is missing or a solve fails (the
+// joint-load item then holds its name and settings only) and when the run is
+// cancelled (the results so far stay, and count as stale).
 int RunMechJointAnalysis();
+
+// The fastener index list of the report loops (for.fastener): 0 to VRMJ_n - 1
+// of the joint (at most 5); empty for a null joint.
+void FillMechJointFastenerList(Handle joint);
+
+// ---- the mechanical joint specification dialog (mechjointspecdlg.cpp) ----
+
+// The procedure of MJOINTLRSPDLG, its opener (kind 4 of the analysis menu,
+// registered by RegisterJointDialogs) and the open dialog, or null.
+int HandleMechJointSpecDlg(kvDialog* dialog, int code, intptr_t value);
+int OpenMechJointSpecDlg(int row, kvWidget* parent, int itemClass);
+kvDialog* MechJointSpecDialog();
+
+// Shows the load definition of the dialog's specification: the unit labels,
+// the load-mode radios, which load field is open, the loads, and the options
+// summary of a failure analysis.
+void ShowMechJointSpecOptions(kvDialog* dialog);
+
+// Registers MJOINTLRSPDLG and the opener; forgets what the dialog keeps
+// between openings (tests).
+void RegisterMechJointDialogs();
+void ForgetMechJointSpecDlgState();
 
 // ---------------------------------------------------------------------------
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the mechanical joint editor is not built yet; the name stands
-// for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
-// not available in this version and closes it.
-inline constexpr DialogProc HandleMechJointLayoutDlg = CommandNotAvailableDlgProc;
+// The mechanical joint object dialog JOINTMCLAYOUTDLG (mechjointlayoutdlg.cpp),
+// run modally with the joint to edit current: it edits an unlinked copy and OK
+// commits it (CommitEditedObject) once the laminates, the spacing, the length,
+// the width, the name, the material and the diameters are given; Cancel and
+// close free the copy and make the stored joint current again. Its template
+// is registered by RegisterJointDialogs.
+int HandleMechJointLayoutDlg(kvDialog* dialog, int code, intptr_t value);
 
 // The bonded joint object dialog BONDEDJOINTDLG (run modally with the joint
 // to edit current): it edits an unlinked copy; the type radios are locked to
@@ -455,7 +488,9 @@ extern const DialogTemplate JointLoadTemplates[];
 Handle GetFastenerResultItem(int laminate, int fastener);
 
 // Runs the analysis of the current run kind (RunAnalysisWithProgress, the run
-// state unchanged) when the current case has no IT_MJLOADS child; else nothing.
+// state unchanged) when the current case has no IT_MJLOADS child, or, during a
+// mechanical joint run kind, when its results no longer fit the current joint
+// and specification; else nothing.
 void CheckMechJointResultPrereq();
 
 // After CheckMechJointResultPrereq, makes current the fastener result a report

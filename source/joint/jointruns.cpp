@@ -556,13 +556,6 @@ int RunBondedJointFailure()
     return RunBondedJoint(true);
 }
 
-// provisional: the mechanical joint solver is not built yet; the run returns 0
-// without computing.
-int RunMechJointAnalysis()
-{
-    return 0;
-}
-
 namespace {
 
 Handle FirstBondedJointResult(Handle kase)

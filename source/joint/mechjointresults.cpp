@@ -4,6 +4,7 @@
 // (IT_MJLRSPRES). These functions make the right items current, running the
 // analysis first when the case has no results yet.
 #include "joint/joint.h"
+#include "joint/mechjoint_internal.h"
 
 #include "analysis/analysis.h"
 
@@ -73,7 +74,7 @@ Handle GetFastenerResultItem(int laminate, int fastener)
 
 void CheckMechJointResultPrereq()
 {
-    if (GetNthItem(0, IT_MJLOADS) == nullptr)
+    if (GetNthItem(0, IT_MJLOADS) == nullptr || (IsMechJointRunKind() && MechJointResultsAreStale()))
         RunAnalysisWithProgress();
 }
 
