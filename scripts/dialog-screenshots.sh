@@ -34,6 +34,7 @@ run korvan_gui_tests 'CaseCopyQtTest.TheTemplate*:CaseSearchQtTest.TheTemplate*'
 run korvan_gui_tests 'QtPlyEnvDialogTest.*'
 run korvan_gui_tests 'QtLoadLaminateEditorTest.*'
 run korvan_gui_tests 'QtFeExchangeDialogTest.TheTemplate*'
+run korvan_gui_tests 'QtFeExportParamsTest.TheTemplate*'
 run korvan_gui_tests 'QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*:QtMainWindowUseTest.ViewOf*'
 run korvan_results_tests 'ResultWindowTest.APlotPage*:GraphWindowTest.TheScalingDialogOnScreen:GraphWindowTest.EveryGraphKind*'
 ls "$shots"/*.png

@@ -46,15 +46,23 @@ const DialogTemplate ExportTemplates[] = {
     {nullptr, nullptr, nullptr, 0},
 };
 
-// A NASTRAN card type: its entry text and the view type of its output macro.
-// The first four export laminates, the last two plies.
+// A NASTRAN card type: its entry text, the view type of its output macro and
+// its parameter dialog with the dialog's user value. The first four export
+// laminates, the last two plies.
 struct NastranCard {
     const char* text;
     int viewType;
+    const char* paramDialog;
+    DialogProc paramProc;
+    int paramMode;
 };
 constexpr NastranCard NastranCards[] = {
-    {"PCOMP", 69}, {"PCOMPEXT", 70}, {"PCOMPEXT_short_format", 71}, {"PSHELL", 72},
-    {"MAT (for shell elements)", 74}, {"PSOLID (MAT9)", 73},
+    {"PCOMP", 69, "FEPCOMPDLG", FePcompDlgProc, 0},
+    {"PCOMPEXT", 70, "FEPCOMPDLG", FePcompDlgProc, 0},
+    {"PCOMPEXT_short_format", 71, "FEPCOMPDLG", FePcompDlgProc, 0},
+    {"PSHELL", 72, "FEPSHELLDLG", FePshellDlgProc, 0},
+    {"MAT (for shell elements)", 74, "FEPCOMPDLG", FePcompDlgProc, 1},
+    {"PSOLID (MAT9)", 73, "FEPSOLIDDLG", FePsolidDlgProc, 0},
 };
 
 // The item type of the open export dialog (modal, so one at a time).
@@ -123,12 +131,11 @@ int GetNastranCardMacro(kvDialog* dialog)
     return card != nullptr ? FindMacroByViewType(card->viewType) : -1;
 }
 
-// provisional: the card parameter dialogs are not built yet; Parameters says
-// so, and the cards are written with the defaults of the options item.
+// The selected card's parameter dialog, modal over the export dialog.
 void OpenNastranCardParams(kvDialog* dialog)
 {
-    if (SelectedCard(dialog) != nullptr)
-        CommandNotAvailable(dialog, "The card parameters");
+    if (const NastranCard* card = SelectedCard(dialog))
+        AppRunDialog(AnyWidget(dialog), card->paramDialog, card->paramProc, card->paramMode);
 }
 
 void SetNastranExportDefaults(Handle options)

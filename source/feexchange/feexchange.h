@@ -145,6 +145,21 @@ void SelectExportItems(int type, kvDialog* dialog, int messageId);
 // IT_PLY or IT_LAMINATE).
 int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value);
 
+// The card parameter dialogs of the NASTRAN-style targets (cardparams.cpp):
+// FEPCOMPDLG (user value 0 NASTRAN PCOMP, 1 NASTRAN MAT, 2 Draventis PCOMP,
+// 3 Draventis MAT; the MAT modes leave damping, material id and stress
+// allowables editable), FEPCOMPGDLG, FEPCOMPPDLG, FEPSHELLDLG and FEPSOLIDDLG
+// (user value 0 NASTRAN, else Draventis). OK stores the fields into the current
+// export options item and closes; a refused field keeps the dialog open.
+int FePcompDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FePcompgDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FePcomppDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FePshellDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FePsolidDlgProc(kvDialog* dialog, int code, intptr_t value);
+// OK of FEPCOMPDLG for NASTRAN: failure theory and allowables, the check
+// boxes, property and material ids, then the numbers (orientation required).
+int CommitNastranPcompParams(kvDialog* dialog);
+
 // ---------------------------------------------------------------------------
 // FE import (feimportitem.cpp, feimportnew.cpp, abaqus.cpp)
 // ---------------------------------------------------------------------------

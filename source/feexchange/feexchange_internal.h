@@ -1,8 +1,33 @@
 // What the files of source/feexchange share among themselves: the
-// registration of each file's dialog templates.
+// registration of each file's dialog templates and the option fields of the
+// export targets' parameter dialogs.
 #pragma once
+
+#include "feexchange/feexchange.h"
 
 void RegisterFeUnitsDialog();
 void RegisterFeExportDialogs();
 void RegisterFeImportDialogs();
 void RegisterAbaqusDialog();
+void RegisterCardParamDialogs();
+
+// One control of a parameter dialog bound to a variable of the current export
+// options item; a row of kind -1 ends a table, a row with variable 0 is one
+// the dialog does not have.
+struct ParamEntry {
+    int kind; // CT_EDIT, CT_CHECKBOX or CT_COMBOBOX
+    int id;
+    int var;
+    bool required = false;             // an edit that must not be left blank
+    QuantityCode quantity = QuantityCode(0); // 0: the variable's own
+};
+// Shows each variable: numbers in the display unit of the quantity, integers,
+// check boxes, text-code combos filled with their texts; any combo selects the
+// variable's row.
+void ShowParamEntries(kvDialog* dialog, const ParamEntry* entries);
+// Stores the entries in table order through the field readers: a check box 1
+// or 0, a combo its row (-1 when empty), an integer or a number from its field
+// (a blank number is undefined unless required). 0 at the first field refused
+// (malformed, or blank where a value must be given), after its message with the
+// focus on it; the entries before it stay stored.
+int CommitParamDataMap(kvDialog* dialog, const ParamEntry* entries);

@@ -233,5 +233,6 @@ void RegisterFeExchangeDialogs()
 {
     RegisterFeUnitsDialog();
     RegisterFeExportDialogs();
+    RegisterCardParamDialogs();
     RegisterFeImportDialogs();
 }
