@@ -73,12 +73,6 @@ Array** SelectionCell(int type)
     return type == IT_PLY ? &AnalysisSelection.plies : &AnalysisSelection.laminates;
 }
 
-const char* PluralCaption(int type)
-{
-    const char* caption = GetItemTypeCaption(type, 1);
-    return caption != nullptr ? caption : "";
-}
-
 void AddCard(kvDialog* dialog, const char* text)
 {
     AppListBox_Insert(text, AppGetControl(dialog, CardList), -1);
@@ -155,39 +149,6 @@ void SetNastranExportDefaults(Handle options)
     SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[NastranSlot].c_str());
 }
 
-// The first export options item of the current case, made when there is none,
-// as the current item of its type.
-Handle CurrentExportOptions()
-{
-    Handle options = GetNthItem(0, IT_FEXPORT);
-    if (options == nullptr)
-        options = CreateStoreItem(IT_FEXPORT);
-    if (options != nullptr)
-        SetCurrentItem(options);
-    return options;
-}
-
-// Every FE scale of the options item that is undefined becomes 1 (the
-// temperature offset 0).
-void DefineFeScales()
-{
-    Handle general = GetCurrentItem(IT_GENERAL);
-    if (general == nullptr)
-        return;
-    for (int var : {VRG_fescale_length, VRG_fescale_force, VRG_fescale_mass, VRG_fescale_modulus,
-                    VRG_fescale_Tscale, VRG_fescale_heatPower, VRG_fescale_Toffset})
-        if (GetItemDoubleVar(var, general) >= RF_CRIT)
-            SetItemDoubleVar(var == VRG_fescale_Toffset ? 0.0 : 1.0, var, general);
-}
-
-// Makes the first listed item current, its type's current items cleared.
-void MakeFirstSelectedCurrent(int type, const Array* handles)
-{
-    ClearCurrentItemTree(type);
-    if (Handle first = GetHandleArrayElem(handles, 0))
-        SetCurrentItem(first);
-}
-
 int InitNastranExportDialog(kvDialog* dialog, int type)
 {
     if (!FillNastranCardTypes(type, dialog))
@@ -231,10 +192,7 @@ int PrepareExport(kvDialog* dialog, int type)
     if (AnalysisSelection.values == nullptr)
         AnalysisSelection.values = CreateArray(64, SK_DBL_TBL);
     SetDoubleArrayElem(0, AnalysisSelection.values, theta);
-    const int kind = type == IT_PLY ? 25 : 24;
-    if (IsEnvironmentDistributed() && !CheckDistributedEnvironment(dialog, kind))
-        return 0;
-    return CheckAnalysisApplicability(dialog, kind) != 0;
+    return CheckExportApplies(dialog, type);
 }
 
 void PreviewExport(kvDialog* dialog, int type)
@@ -261,6 +219,53 @@ void ExportToFile(kvDialog* dialog, int type)
 }
 
 } // namespace
+
+const char* PluralCaption(int type)
+{
+    const char* caption = GetItemTypeCaption(type, 1);
+    return caption != nullptr ? caption : "";
+}
+
+// The first export options item of the current case, made when there is none,
+// as the current item of its type.
+Handle CurrentExportOptions()
+{
+    Handle options = GetNthItem(0, IT_FEXPORT);
+    if (options == nullptr)
+        options = CreateStoreItem(IT_FEXPORT);
+    if (options != nullptr)
+        SetCurrentItem(options);
+    return options;
+}
+
+// Every FE scale of the options item that is undefined becomes 1 (the
+// temperature offset 0).
+void DefineFeScales()
+{
+    Handle general = GetCurrentItem(IT_GENERAL);
+    if (general == nullptr)
+        return;
+    for (int var : {VRG_fescale_length, VRG_fescale_force, VRG_fescale_mass, VRG_fescale_modulus,
+                    VRG_fescale_Tscale, VRG_fescale_heatPower, VRG_fescale_Toffset})
+        if (GetItemDoubleVar(var, general) >= RF_CRIT)
+            SetItemDoubleVar(var == VRG_fescale_Toffset ? 0.0 : 1.0, var, general);
+}
+
+// Makes the first listed item current, its type's current items cleared.
+void MakeFirstSelectedCurrent(int type, const Array* handles)
+{
+    ClearCurrentItemTree(type);
+    if (Handle first = GetHandleArrayElem(handles, 0))
+        SetCurrentItem(first);
+}
+
+int CheckExportApplies(kvDialog* dialog, int type)
+{
+    const int kind = type == IT_PLY ? 25 : 24;
+    if (IsEnvironmentDistributed() && !CheckDistributedEnvironment(dialog, kind))
+        return 0;
+    return CheckAnalysisApplicability(dialog, kind) != 0;
+}
 
 const Array* CollectPreselectedItems(int type)
 {

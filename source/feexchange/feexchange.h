@@ -64,7 +64,6 @@ inline constexpr DialogProc FeExportAcpDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportDraventisDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportRadthermDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportAbaqusDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportIdeasDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportNisaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportLaminateModelerDlgProc = CommandNotAvailableDlgProc;
@@ -159,6 +158,20 @@ int FePsolidDlgProc(kvDialog* dialog, int code, intptr_t value);
 // OK of FEPCOMPDLG for NASTRAN: failure theory and allowables, the check
 // boxes, property and material ids, then the numbers (orientation required).
 int CommitNastranPcompParams(kvDialog* dialog);
+
+// The ABAQUS target (abaqusexport.cpp) on FEXPORTNASTRANDLG (message 4 takes
+// IT_PLY or IT_LAMINATE): laminates as layered shells, layered solids or
+// extended layered shells, plies as solid elements, written into slot 4.
+// Switching to another element kind brings that kind's defaults before its
+// parameters, preview or file; the kind prepared last is kept for the program
+// run.
+int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value);
+// The parameter dialogs ABAQUSLAYEREDSHELL, ABAQUSLAYEREDSOLID and
+// ABAQUSSOLIDELEMENT: element set id, integration points, material id,
+// stacking direction and failure limits of the export options.
+int AbaqusLayeredShellDlgProc(kvDialog* dialog, int code, intptr_t value);
+int AbaqusLayeredSolidDlgProc(kvDialog* dialog, int code, intptr_t value);
+int AbaqusSolidElementDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // ---------------------------------------------------------------------------
 // FE import (feimportitem.cpp, feimportnew.cpp, abaqus.cpp)

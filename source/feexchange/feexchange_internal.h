@@ -10,6 +10,20 @@ void RegisterFeExportDialogs();
 void RegisterFeImportDialogs();
 void RegisterAbaqusDialog();
 void RegisterCardParamDialogs();
+void RegisterAbaqusExportDialogs();
+
+// What the export targets share of the export dialog frame (exportframe.cpp):
+// the plural caption of an item type ("" without one); the first export
+// options item of the case, made when missing, as the current one; every
+// undefined FE scale set to 1 (the temperature offset 0); the first listed
+// item made current; and the checks before a preview or a write (the
+// distributed environment and the applicability of the ply or laminate
+// export), 0 when one failed after telling why.
+const char* PluralCaption(int type);
+Handle CurrentExportOptions();
+void DefineFeScales();
+void MakeFirstSelectedCurrent(int type, const Array* handles);
+int CheckExportApplies(kvDialog* dialog, int type);
 
 // One control of a parameter dialog bound to a variable of the current export
 // options item; a row of kind -1 ends a table, a row with variable 0 is one

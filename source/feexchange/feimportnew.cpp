@@ -234,5 +234,6 @@ void RegisterFeExchangeDialogs()
     RegisterFeUnitsDialog();
     RegisterFeExportDialogs();
     RegisterCardParamDialogs();
+    RegisterAbaqusExportDialogs();
     RegisterFeImportDialogs();
 }

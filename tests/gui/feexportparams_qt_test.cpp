@@ -87,4 +87,24 @@ TEST_F(QtFeExportParamsTest, TheTemplatesOfTheNastranCardParametersShowTheirFiel
     }
 }
 
+TEST_F(QtFeExportParamsTest, TheTemplatesOfTheAbaqusParametersShowTheirFields)
+{
+    struct Case {
+        const char* name;
+        DialogProc proc;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"ABAQUSLAYEREDSHELL", AbaqusLayeredShellDlgProc, "FE Export ABAQUS layered shell parameters"},
+        {"ABAQUSLAYEREDSOLID", AbaqusLayeredSolidDlgProc, "FE Export ABAQUS layered solid parameters"},
+        {"ABAQUSSOLIDELEMENT", AbaqusSolidElementDlgProc, "FE Export ABAQUS solid element parameters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string title;
+        EXPECT_EQ(RunPictured(c.name, c.proc, 0, c.name, &title), DLG_CANCEL);
+        EXPECT_EQ(title, c.title);
+    }
+}
+
 } // namespace
