@@ -182,19 +182,6 @@ int InitNastranExportDialog(kvDialog* dialog, int type)
     return 1;
 }
 
-// Copies the lay-up rotation into the analysis angles and checks that the
-// export applies; 0 when a check failed (it has told why).
-int PrepareExport(kvDialog* dialog, int type)
-{
-    Handle options = GetCurrentItem(IT_FEXPORT);
-    const double theta = options != nullptr ? GetItemDoubleVar(VRX_theta, options) : 0.0;
-    SetDoubleVar(type == IT_PLY ? VRG_PlyAngle : VRG_LamAngle, theta);
-    if (AnalysisSelection.values == nullptr)
-        AnalysisSelection.values = CreateArray(64, SK_DBL_TBL);
-    SetDoubleArrayElem(0, AnalysisSelection.values, theta);
-    return CheckExportApplies(dialog, type);
-}
-
 void PreviewExport(kvDialog* dialog, int type)
 {
     if (!PrepareExport(dialog, type))
@@ -219,6 +206,17 @@ void ExportToFile(kvDialog* dialog, int type)
 }
 
 } // namespace
+
+int PrepareExport(kvDialog* dialog, int type)
+{
+    Handle options = GetCurrentItem(IT_FEXPORT);
+    const double theta = options != nullptr ? GetItemDoubleVar(VRX_theta, options) : 0.0;
+    SetDoubleVar(type == IT_PLY ? VRG_PlyAngle : VRG_LamAngle, theta);
+    if (AnalysisSelection.values == nullptr)
+        AnalysisSelection.values = CreateArray(64, SK_DBL_TBL);
+    SetDoubleArrayElem(0, AnalysisSelection.values, theta);
+    return CheckExportApplies(dialog, type);
+}
 
 const char* PluralCaption(int type)
 {

@@ -54,14 +54,13 @@ void ResetFeImportResults(Handle feImport);
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the export targets other than NASTRAN, the import dialogs of
-// the product-family CSV, ANSYS ACP and pressure vessel files and the FE import
-// object dialog are not built yet; each name stands for
-// CommandNotAvailableDlgProc, which says at message 4 that the
-// dialog is not available in this version and closes it.
+// provisional: the export targets other than NASTRAN, Draventis and ABAQUS,
+// the import dialogs of the product-family CSV, ANSYS ACP and pressure vessel
+// files and the FE import object dialog are not built yet; each name stands
+// for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
+// not available in this version and closes it.
 inline constexpr DialogProc FeExportAnsysDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAcpDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportDraventisDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportRadthermDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportIdeasDlgProc = CommandNotAvailableDlgProc;
@@ -158,6 +157,13 @@ int FePsolidDlgProc(kvDialog* dialog, int code, intptr_t value);
 // OK of FEPCOMPDLG for NASTRAN: failure theory and allowables, the check
 // boxes, property and material ids, then the numbers (orientation required).
 int CommitNastranPcompParams(kvDialog* dialog);
+
+// The Draventis target (draventis.cpp) on FEXPORTNASTRANDLG (message 4 takes
+// IT_PLY or IT_LAMINATE): Bulk Data cards written into slot 11 by the first
+// output macro of the card's view type under the menu slot of the exported
+// item type; its defaults of the shared card options come once per options
+// item, and again after the NASTRAN target applied its own.
+int FeExportDraventisDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // The ABAQUS target (abaqusexport.cpp) on FEXPORTNASTRANDLG (message 4 takes
 // IT_PLY or IT_LAMINATE): laminates as layered shells, layered solids or

@@ -24,6 +24,10 @@ Handle CurrentExportOptions();
 void DefineFeScales();
 void MakeFirstSelectedCurrent(int type, const Array* handles);
 int CheckExportApplies(kvDialog* dialog, int type);
+// The export angle of the NASTRAN-style targets: VRX_theta copied into the
+// ply or laminate angle of the case options and the first analysis angle,
+// then CheckExportApplies.
+int PrepareExport(kvDialog* dialog, int type);
 
 // One control of a parameter dialog bound to a variable of the current export
 // options item; a row of kind -1 ends a table, a row with variable 0 is one
