@@ -13,12 +13,9 @@
 
 namespace {
 
-constexpr int ItemCaption = 381;
-constexpr int SelectButton = 350;
-constexpr int EntryList = 224;
-constexpr int ParametersButton = 353;
-constexpr int UnitsButton = 155;
-constexpr int PreviewButton = 394;
+using namespace export_frame;
+
+constexpr int EntryList = CardList;
 constexpr int AbaqusSlot = 4;
 constexpr int HelpAbaqusExport = 26;
 constexpr int HelpLayeredShell = 36;
@@ -126,14 +123,7 @@ int InitAbaqusExportDialog(kvDialog* dialog)
         return 0;
     DefineFeScales();
     SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[AbaqusSlot].c_str());
-    Array** selection = AbaqusItemType == IT_PLY ? &AnalysisSelection.plies : &AnalysisSelection.laminates;
-    if (*selection != nullptr)
-        ClearArray(*selection);
-    const Array* selected = CollectPreselectedItems(AbaqusItemType);
-    if (FillExportItemList(dialog, AbaqusItemType, selected) == 0)
-        AppPostMessage(AnyWidget(dialog), SelectButton, EV_CLICKED);
-    else
-        MakeFirstSelectedCurrent(AbaqusItemType, selected);
+    ListPreselectedItems(dialog, AbaqusItemType);
     AppSetWindowTitle(AnyWidget(dialog), "FE Export - ABAQUS");
     return 1;
 }
@@ -285,23 +275,17 @@ int StoreAbaqusFields(kvDialog* dialog, const AbaqusField* fields)
     return 1;
 }
 
-int AbaqusParamMessage(kvDialog* dialog, int code, const AbaqusField* fields, int helpTopic)
+int StoreLayeredShell(kvDialog* dialog)
 {
-    switch (code) {
-    case DLG_OK:
-        if (StoreAbaqusFields(dialog, fields))
-            AppSetEndCode(dialog, DLG_OK);
-        return 0;
-    case DLG_HELP:
-        ShowHelpTopic(dialog, helpTopic);
-        return 0;
-    case MSG_CLOSE:
-    case DLG_CANCEL:
-        AppSetEndCode(dialog, code);
-        return 0;
-    default:
-        return 0;
-    }
+    return StoreAbaqusFields(dialog, LayeredShellFields);
+}
+int StoreLayeredSolid(kvDialog* dialog)
+{
+    return StoreAbaqusFields(dialog, LayeredSolidFields);
+}
+int StoreSolidElement(kvDialog* dialog)
+{
+    return StoreAbaqusFields(dialog, SolidElementFields);
 }
 
 } // namespace
@@ -309,7 +293,7 @@ int AbaqusParamMessage(kvDialog* dialog, int code, const AbaqusField* fields, in
 int AbaqusLayeredShellDlgProc(kvDialog* dialog, int code, intptr_t)
 {
     if (code != MSG_INIT)
-        return AbaqusParamMessage(dialog, code, LayeredShellFields, HelpLayeredShell);
+        return ParamDialogMessage(dialog, code, HelpLayeredShell, StoreLayeredShell);
     FillCombo(dialog, FirstCombo, {"None", "Stress", "Strain"}, 1);
     ShowAbaqusFields(dialog, LayeredShellFields);
     return 0;
@@ -318,7 +302,7 @@ int AbaqusLayeredShellDlgProc(kvDialog* dialog, int code, intptr_t)
 int AbaqusLayeredSolidDlgProc(kvDialog* dialog, int code, intptr_t)
 {
     if (code != MSG_INIT)
-        return AbaqusParamMessage(dialog, code, LayeredSolidFields, HelpLayeredSolid);
+        return ParamDialogMessage(dialog, code, HelpLayeredSolid, StoreLayeredSolid);
     FillCombo(dialog, FirstCombo, {"1", "2", "3"}, 0);
     FillCombo(dialog, SecondCombo, {"None", "Stress", "Strain"}, 1);
     ShowAbaqusFields(dialog, LayeredSolidFields);
@@ -328,7 +312,7 @@ int AbaqusLayeredSolidDlgProc(kvDialog* dialog, int code, intptr_t)
 int AbaqusSolidElementDlgProc(kvDialog* dialog, int code, intptr_t)
 {
     if (code != MSG_INIT)
-        return AbaqusParamMessage(dialog, code, SolidElementFields, HelpSolidElement);
+        return ParamDialogMessage(dialog, code, HelpSolidElement, StoreSolidElement);
     FillCombo(dialog, FirstCombo, {"None", "Stress", "Strain"}, 1);
     ShowAbaqusFields(dialog, SolidElementFields);
     return 0;
@@ -354,9 +338,6 @@ int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value)
         if (value == EV_SELECTION)
             AbaqusEntryCode = GetAbaqusEntryCode(dialog);
         return 0;
-    case SelectButton:
-        SelectExportItems(AbaqusItemType, dialog, SelectButton);
-        return 0;
     case ParametersButton:
         AbaqusEntryCode = GetAbaqusEntryCode(dialog);
         PrepareAbaqusEntry();
@@ -367,9 +348,6 @@ int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value)
         PrepareAbaqusEntry();
         PreviewAbaqusExport(dialog);
         return 0;
-    case UnitsButton:
-        AppRunDialog(AnyWidget(dialog), "FEXPORTUNITS", FeUnitsDlgProc, 0);
-        return 0;
     case DLG_OK:
         if (AppFileDialog("Save", FK_ABAQUS, ExportFolder, "Save as", ExportFileNameSlots[AbaqusSlot]) == 0)
             return 0;
@@ -378,14 +356,8 @@ int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value)
         WriteAbaqusExport(dialog);
         AppSetEndCode(dialog, DLG_OK);
         return 0;
-    case DLG_HELP:
-        ShowHelpTopic(dialog, HelpAbaqusExport);
-        return 0;
-    case MSG_CLOSE:
-    case DLG_CANCEL:
-        AppSetEndCode(dialog, code);
-        return 0;
     default:
+        ExportFrameMessage(dialog, code, AbaqusItemType, HelpAbaqusExport);
         return 0;
     }
 }

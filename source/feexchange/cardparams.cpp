@@ -229,31 +229,6 @@ const ParamEntry PsolidEntries[] = {
 // PCOMP, 1 NASTRAN MAT, 2 Draventis PCOMP, 3 Draventis MAT.
 int PcompMode = 0;
 
-int EndWith(kvDialog* dialog, int code)
-{
-    AppSetEndCode(dialog, code);
-    return 0;
-}
-
-// The messages every card parameter dialog handles alike.
-int CommonMessage(kvDialog* dialog, int code, int helpTopic, int (*commit)(kvDialog*))
-{
-    switch (code) {
-    case DLG_OK:
-        if (commit(dialog))
-            AppSetEndCode(dialog, DLG_OK);
-        return 0;
-    case DLG_HELP:
-        ShowHelpTopic(dialog, helpTopic);
-        return 0;
-    case MSG_CLOSE:
-    case DLG_CANCEL:
-        return EndWith(dialog, code);
-    default:
-        return 0;
-    }
-}
-
 int CommitPcompMap(kvDialog* dialog)
 {
     return CommitParamDataMap(dialog, PcompMapEntries);
@@ -310,6 +285,25 @@ int CommitPsolid(kvDialog* dialog)
 }
 
 } // namespace
+
+int ParamDialogMessage(kvDialog* dialog, int code, int helpTopic, int (*commit)(kvDialog*))
+{
+    switch (code) {
+    case DLG_OK:
+        if (commit(dialog))
+            AppSetEndCode(dialog, DLG_OK);
+        return 0;
+    case DLG_HELP:
+        ShowHelpTopic(dialog, helpTopic);
+        return 0;
+    case MSG_CLOSE:
+    case DLG_CANCEL:
+        AppSetEndCode(dialog, code);
+        return 0;
+    default:
+        return 0;
+    }
+}
 
 void ShowParamEntries(kvDialog* dialog, const ParamEntry* entries)
 {
@@ -384,7 +378,7 @@ int CommitNastranPcompParams(kvDialog* dialog)
 int FePcompDlgProc(kvDialog* dialog, int code, intptr_t value)
 {
     if (code != MSG_INIT)
-        return CommonMessage(dialog, code, HelpPcomp,
+        return ParamDialogMessage(dialog, code, HelpPcomp,
                              PcompMode <= 1 ? CommitNastranPcompParams : CommitPcompMap);
     static const char* const titles[] = {
         "FE Export - NASTRAN PCOMP Parameters", "FE Export - NASTRAN MAT Parameters",
@@ -402,7 +396,7 @@ int FePcompDlgProc(kvDialog* dialog, int code, intptr_t value)
 int FePcompgDlgProc(kvDialog* dialog, int code, intptr_t)
 {
     if (code != MSG_INIT)
-        return CommonMessage(dialog, code, HelpPcomp, CommitPcompgMap);
+        return ParamDialogMessage(dialog, code, HelpPcomp, CommitPcompgMap);
     ShowParamEntries(dialog, PcompgMapEntries);
     DlgSetUnitLabels(dialog, PcompUnitLabels);
     AppSetWindowTitle(AnyWidget(dialog), "FE Export - Draventis PCOMPG Parameters");
@@ -412,7 +406,7 @@ int FePcompgDlgProc(kvDialog* dialog, int code, intptr_t)
 int FePcomppDlgProc(kvDialog* dialog, int code, intptr_t)
 {
     if (code != MSG_INIT)
-        return CommonMessage(dialog, code, HelpPcomp, CommitPcomppMap);
+        return ParamDialogMessage(dialog, code, HelpPcomp, CommitPcomppMap);
     ShowParamEntries(dialog, PcomppMapEntries);
     DlgSetUnitLabels(dialog, PcompUnitLabels);
     AppSetWindowTitle(AnyWidget(dialog), "FE Export - Draventis PCOMPP Parameters");
@@ -438,7 +432,7 @@ int FePshellDlgProc(kvDialog* dialog, int code, intptr_t value)
         ApplyPshellEnabling(dialog);
         return 0;
     default:
-        return CommonMessage(dialog, code, HelpPshell, CommitPshell);
+        return ParamDialogMessage(dialog, code, HelpPshell, CommitPshell);
     }
 }
 
@@ -461,7 +455,7 @@ int FePsolidDlgProc(kvDialog* dialog, int code, intptr_t value)
         }
         return 0;
     default:
-        return CommonMessage(dialog, code, HelpPsolid, CommitPsolid);
+        return ParamDialogMessage(dialog, code, HelpPsolid, CommitPsolid);
     }
 }
 

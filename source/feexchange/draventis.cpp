@@ -14,12 +14,8 @@
 
 namespace {
 
-constexpr int ItemCaption = 381;
-constexpr int SelectButton = 350;
-constexpr int CardList = 224;
-constexpr int ParametersButton = 353;
-constexpr int UnitsButton = 155;
-constexpr int PreviewButton = 394;
+using namespace export_frame;
+
 constexpr int DraventisSlot = 11;
 constexpr int HelpDraventisExport = 34;
 constexpr int MenuSlotPlies = 25;
@@ -99,18 +95,11 @@ int InitDraventisExportDialog(kvDialog* dialog)
     }
     DefineFeScales();
     SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[DraventisSlot].c_str());
-    Array** selection = DraventisItemType == IT_PLY ? &AnalysisSelection.plies : &AnalysisSelection.laminates;
-    if (*selection != nullptr)
-        ClearArray(*selection);
     if (AnalysisSelection.values != nullptr)
         ClearArray(AnalysisSelection.values);
     else
         AnalysisSelection.values = CreateArray(64, SK_DBL_TBL);
-    const Array* selected = CollectPreselectedItems(DraventisItemType);
-    if (FillExportItemList(dialog, DraventisItemType, selected) == 0)
-        AppPostMessage(AnyWidget(dialog), SelectButton, EV_CLICKED);
-    else
-        MakeFirstSelectedCurrent(DraventisItemType, selected);
+    ListPreselectedItems(dialog, DraventisItemType);
     AppSetWindowTitle(AnyWidget(dialog), "FE Export - Draventis Bulk Data");
     return 1;
 }
@@ -162,17 +151,11 @@ int FeExportDraventisDlgProc(kvDialog* dialog, int code, intptr_t value)
         if (!InitDraventisExportDialog(dialog))
             AppSetEndCode(dialog, DLG_CANCEL);
         return 0;
-    case SelectButton:
-        SelectExportItems(DraventisItemType, dialog, SelectButton);
-        return 0;
     case ParametersButton:
         OpenDraventisCardParams(dialog);
         return 0;
     case PreviewButton:
         PreviewDraventisExport(dialog);
-        return 0;
-    case UnitsButton:
-        AppRunDialog(AnyWidget(dialog), "FEXPORTUNITS", FeUnitsDlgProc, 0);
         return 0;
     case DLG_OK:
         if (AppFileDialog("Save", FK_FEM, ExportFolder, "Save as", ExportFileNameSlots[DraventisSlot]) == 0)
@@ -180,14 +163,8 @@ int FeExportDraventisDlgProc(kvDialog* dialog, int code, intptr_t value)
         WriteDraventisExport(dialog);
         AppSetEndCode(dialog, DLG_OK);
         return 0;
-    case DLG_HELP:
-        ShowHelpTopic(dialog, HelpDraventisExport);
-        return 0;
-    case MSG_CLOSE:
-    case DLG_CANCEL:
-        AppSetEndCode(dialog, code);
-        return 0;
     default:
+        ExportFrameMessage(dialog, code, DraventisItemType, HelpDraventisExport);
         return 0;
     }
 }

@@ -15,13 +15,8 @@
 
 namespace {
 
-constexpr int ItemCaption = 381;
-constexpr int SelectButton = 350;
-constexpr int ItemList = 106;
-constexpr int CardList = 224;
-constexpr int ParametersButton = 353;
-constexpr int UnitsButton = 155;
-constexpr int PreviewButton = 394;
+using namespace export_frame;
+
 constexpr int HelpSelectObjects = 180;
 constexpr int HelpNastranExport = 31;
 constexpr int NastranSlot = 0;
@@ -173,11 +168,7 @@ int InitNastranExportDialog(kvDialog* dialog, int type)
         ClearArray(angles);
     else
         AnalysisSelection.values = CreateArray(64, SK_DBL_TBL);
-    const Array* selected = CollectPreselectedItems(type);
-    if (FillExportItemList(dialog, type, selected) == 0)
-        AppPostMessage(AnyWidget(dialog), SelectButton, EV_CLICKED);
-    else
-        MakeFirstSelectedCurrent(type, selected);
+    ListPreselectedItems(dialog, type);
     AppSetWindowTitle(AnyWidget(dialog), "FE Export - NASTRAN");
     return 1;
 }
@@ -257,6 +248,15 @@ void MakeFirstSelectedCurrent(int type, const Array* handles)
         SetCurrentItem(first);
 }
 
+void ListPreselectedItems(kvDialog* dialog, int type)
+{
+    const Array* selected = CollectPreselectedItems(type);
+    if (FillExportItemList(dialog, type, selected) == 0)
+        AppPostMessage(AnyWidget(dialog), SelectButton, EV_CLICKED);
+    else
+        MakeFirstSelectedCurrent(type, selected);
+}
+
 int CheckExportApplies(kvDialog* dialog, int type)
 {
     const int kind = type == IT_PLY ? 25 : 24;
@@ -312,6 +312,27 @@ void SelectExportItems(int type, kvDialog* dialog, int messageId)
     MakeFirstSelectedCurrent(type, handles);
 }
 
+int ExportFrameMessage(kvDialog* dialog, int code, int type, int helpTopic)
+{
+    switch (code) {
+    case SelectButton:
+        SelectExportItems(type, dialog, SelectButton);
+        return 1;
+    case UnitsButton:
+        AppRunDialog(AnyWidget(dialog), "FEXPORTUNITS", FeUnitsDlgProc, 0);
+        return 1;
+    case DLG_HELP:
+        ShowHelpTopic(dialog, helpTopic);
+        return 1;
+    case MSG_CLOSE:
+    case DLG_CANCEL:
+        AppSetEndCode(dialog, code);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value)
 {
     switch (code) {
@@ -320,14 +341,8 @@ int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value)
         if (!InitNastranExportDialog(dialog, ExportItemType))
             AppSetEndCode(dialog, DLG_CANCEL);
         return 0;
-    case SelectButton:
-        SelectExportItems(ExportItemType, dialog, SelectButton);
-        return 0;
     case ParametersButton:
         OpenNastranCardParams(dialog);
-        return 0;
-    case UnitsButton:
-        AppRunDialog(AnyWidget(dialog), "FEXPORTUNITS", FeUnitsDlgProc, 0);
         return 0;
     case PreviewButton:
         PreviewExport(dialog, ExportItemType);
@@ -335,14 +350,8 @@ int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value)
     case DLG_OK:
         ExportToFile(dialog, ExportItemType);
         return 0;
-    case DLG_HELP:
-        ShowHelpTopic(dialog, HelpNastranExport);
-        return 0;
-    case MSG_CLOSE:
-    case DLG_CANCEL:
-        AppSetEndCode(dialog, code);
-        return 0;
     default:
+        ExportFrameMessage(dialog, code, ExportItemType, HelpNastranExport);
         return 0;
     }
 }

@@ -12,6 +12,25 @@ void RegisterAbaqusDialog();
 void RegisterCardParamDialogs();
 void RegisterAbaqusExportDialogs();
 
+// The controls of the export dialog frame FEXPORTNASTRANDLG.
+namespace export_frame {
+inline constexpr int ItemCaption = 381;
+inline constexpr int SelectButton = 350;
+inline constexpr int ItemList = 106;
+inline constexpr int CardList = 224;
+inline constexpr int ParametersButton = 353;
+inline constexpr int UnitsButton = 155;
+inline constexpr int PreviewButton = 394;
+} // namespace export_frame
+
+// The messages every export target handles alike (exportframe.cpp): Select,
+// FE Units, Help with the target's topic, close and Cancel. 1 when `code` was
+// one of them.
+int ExportFrameMessage(kvDialog* dialog, int code, int type, int helpTopic);
+// OK, Help, close and Cancel of a parameter dialog (cardparams.cpp): OK ends
+// the dialog when `commit` stored everything, else it stays open.
+int ParamDialogMessage(kvDialog* dialog, int code, int helpTopic, int (*commit)(kvDialog*));
+
 // What the export targets share of the export dialog frame (exportframe.cpp):
 // the plural caption of an item type ("" without one); the first export
 // options item of the case, made when missing, as the current one; every
@@ -24,6 +43,10 @@ Handle CurrentExportOptions();
 void DefineFeScales();
 void MakeFirstSelectedCurrent(int type, const Array* handles);
 int CheckExportApplies(kvDialog* dialog, int type);
+// Lists the items preselected in the main window (CollectPreselectedItems,
+// FillExportItemList) and makes the first current; with none the selection
+// opens as soon as the dialog is up.
+void ListPreselectedItems(kvDialog* dialog, int type);
 // The export angle of the NASTRAN-style targets: VRX_theta copied into the
 // ply or laminate angle of the case options and the first analysis angle,
 // then CheckExportApplies.

@@ -6,6 +6,7 @@
 #include "feexchange/feexchange.h"
 #include "gui/app.h"
 #include "gui/dialog_internal.h"
+#include "analysis/analysis.h"
 #include "gui/gui.h"
 #include "startup/startup.h"
 #include "support/qtdialogs.h"
@@ -105,6 +106,31 @@ TEST_F(QtFeExportParamsTest, TheTemplatesOfTheAbaqusParametersShowTheirFields)
         EXPECT_EQ(RunPictured(c.name, c.proc, 0, c.name, &title), DLG_CANCEL);
         EXPECT_EQ(title, c.title);
     }
+}
+
+// The export dialogs of the targets on the shared frame: each lists its own
+// element or card kinds under its own title.
+TEST_F(QtFeExportParamsTest, TheTemplateOfTheExportFrameShowsEachTargetsKinds)
+{
+    MakePly("CFRP");
+    MakeLaminate("Quasi-isotropic");
+    struct Case {
+        DialogProc proc;
+        const char* picture;
+        const char* title;
+    };
+    const Case cases[] = {
+        {FeExportAbaqusDlgProc, "FEXPORTNASTRANDLG_ABAQUS", "FE Export - ABAQUS"},
+        {FeExportDraventisDlgProc, "FEXPORTNASTRANDLG_DRAVENTIS", "FE Export - Draventis Bulk Data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        std::string title;
+        EXPECT_EQ(RunPictured("FEXPORTNASTRANDLG", c.proc, IT_LAMINATE, c.picture, &title), DLG_CANCEL);
+        EXPECT_EQ(title, c.title);
+    }
+    for (Array** list : {&AnalysisSelection.laminates, &AnalysisSelection.values})
+        DeleteArray(list);
 }
 
 } // namespace
