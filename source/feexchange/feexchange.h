@@ -118,9 +118,10 @@ extern std::string ExportFolder;
 std::string ExportFilePath(int slot);
 
 // Runs the output macro of registry entry `macroIndex` and writes its page
-// text into the file of slot `slot` through the safe writer. Afterwards
-// VRX_FileName of the current export options item holds the slot's name (the
-// macro saw the value before). Failures are told through AppMessage with
+// text into the file of slot `slot` through the safe writer; a line end inside
+// a text of the page is written as a blank, so that no text (an item name)
+// starts a line of its own. Afterwards VRX_FileName of the current export
+// options item holds the slot's name (the macro saw the value before). Failures are told through AppMessage with
 // `parent`: "Error running macro" (index -1 or no page; nothing written) and
 // "%s: %s" with the path and the system's error text (the old file unchanged).
 void WriteOutputMacroFile(int macroIndex, int slot, void* parent);

@@ -313,4 +313,25 @@ TEST_F(AbaqusExportTest, CalculixStretchesThePlateAsTheLaminateCompliance)
     EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
 }
 
+// A laminate name with a line end or a star stays inside its comment line: it
+// never starts a keyword line of its own.
+TEST_F(AbaqusExportTest, ANameCannotStartAKeywordLine)
+{
+    LoadShippedMacros({"fxab_lshell"});
+    SetItemStringVar(VRL_Name, laminate, "L\n*BOUNDARY\r\nNALL, 1, 6");
+    SetItemViewSelection({laminate}, IT_LAMINATE);
+    const std::string path = scratch / "named.inp";
+    ASSERT_EQ(RunExport(IT_LAMINATE, [](kvDialog* dialog) { Click(dialog, DLG_OK); }, {}, path), DLG_OK);
+    std::istringstream deck(ReadText(path));
+    std::string line;
+    int comments = 0;
+    while (std::getline(deck, line)) {
+        EXPECT_EQ(line.rfind("*BOUNDARY", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("NALL", 0), std::string::npos) << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos);
+        comments += line.rfind("** laminate L", 0) == 0;
+    }
+    EXPECT_EQ(comments, 1);
+}
+
 } // namespace
