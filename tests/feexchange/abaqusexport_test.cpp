@@ -334,4 +334,39 @@ TEST_F(AbaqusExportTest, ANameCannotStartAKeywordLine)
     EXPECT_EQ(comments, 1);
 }
 
+// The solid element deck of a ply: a cube of one C3D8 element in the ply's
+// element set, pulled along x by a uniform stress, stretches by sigma L / E1
+// (the ply's axes are the global axes).
+TEST_F(AbaqusExportTest, CalculixStretchesAPlyCubeAsItsModulus)
+{
+    LoadShippedMacros({"fxab_solid"});
+    SetFeUnitScales(1000.0, 1.0, 1.0, 0.0, 0.001); // mm, N
+    const std::filesystem::path folder = scratch / "solid";
+    std::filesystem::create_directories(folder);
+    const std::string deck = (folder / "sections.inp").string();
+    ASSERT_EQ(RunExport(IT_PLY, [](kvDialog* dialog) { Click(dialog, DLG_OK); }, {}, deck), DLG_OK);
+    EXPECT_EQ(entries, std::vector<std::string>{"SOLID"});
+    ASSERT_NE(ReadText(deck).find("*SOLID SECTION, ELSET=E1, MATERIAL=M1"), std::string::npos) << ReadText(deck);
+
+    const double L = 10.0, sigma = 100.0; // mm, MPa
+    std::ofstream(folder / "cube.inp") << "*NODE, NSET=NALL\n"
+                                          "1, 0, 0, 0\n2, 10, 0, 0\n3, 10, 10, 0\n4, 0, 10, 0\n"
+                                          "5, 0, 0, 10\n6, 10, 0, 10\n7, 10, 10, 10\n8, 0, 10, 10\n"
+                                          "*ELEMENT, TYPE=C3D8, ELSET=E1\n1, 1, 2, 3, 4, 5, 6, 7, 8\n"
+                                          "*NSET, NSET=NRIGHT\n2, 3, 6, 7\n"
+                                          "*INCLUDE, INPUT=sections.inp\n"
+                                          "*BOUNDARY\n1, 1, 3\n4, 1, 1\n4, 3, 3\n5, 1, 2\n8, 1, 1\n"
+                                          "*STEP\n*STATIC\n*CLOAD\n"
+                                       << "NRIGHT, 1, " << sigma * L * L / 4 << "\n"
+                                       << "*NODE PRINT, NSET=NRIGHT\nU\n*END STEP\n";
+    const std::string command = "cd '" + folder.string() + "' && ccx -i cube > ccx.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadText((folder / "ccx.log").string());
+    EXPECT_EQ(ReadText((folder / "ccx.log").string()).find("*ERROR"), std::string::npos);
+    const std::vector<double> ux = PrintedUx(ReadText((folder / "cube.dat").string()));
+    ASSERT_EQ(ux.size(), 4u);
+    const double expected = sigma * L / 140e3;
+    for (double u : ux)
+        EXPECT_NEAR(u, expected, 1e-6 * expected);
+}
+
 } // namespace
