@@ -191,6 +191,18 @@ TEST_F(DraventisExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
     };
     for (const Case& c : {Case{1, "PCOMPG", 101}, Case{2, "PCOMPP", 7}}) {
         SCOPED_TRACE(c.card);
+        // PCOMPP goes out with the card options set: Z0 0.5 mm, NSM 0.2 kg/m^2
+        // (2e-10 t/mm^2), SB 30 MPa, FT Tsai-Wu, GE 0.01 and layer stresses.
+        const bool options = c.row == 2;
+        if (options) {
+            Handle item = GetCurrentItem(IT_FEXPORT);
+            SetItemDoubleVar(0.5e-3, VRX_na_refdist, item);
+            SetItemDoubleVar(0.2, VRX_na_nsm, item);
+            SetItemDoubleVar(30e6, VRX_na_sbond, item);
+            SetItemIntVar(VRX_na_ft, 3, item);
+            SetItemDoubleVar(0.01, VRX_na_ge, item);
+            SetItemIntVar(VRX_na_sout, 1, item);
+        }
         const std::string path = scratch / (std::string(c.card) + ".fem");
         ASSERT_EQ(RunExport(
                       IT_LAMINATE,
@@ -213,10 +225,25 @@ TEST_F(DraventisExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
         ASSERT_EQ(deck.size(), 5u);
         ASSERT_EQ(deck[0].name, c.card);
         EXPECT_EQ(Integer(deck[0].fields[0]), 1);
-        ASSERT_EQ(deck[0].fields.size(), 1u + 4u * 4u) << "four fields of each layer, a continuation line each";
+        // The id, Z0 NSM SB FT TREF GE, then a continuation line a layer.
+        const size_t perLayer = options ? 5 : 4;
+        ASSERT_EQ(deck[0].fields.size(), 7u + 4u * perLayer);
+        if (options) {
+            ExpectValue(0.5, deck[0].fields[1], "Z0");
+            ExpectValue(2e-10, deck[0].fields[2], "NSM");
+            ExpectValue(30.0, deck[0].fields[3], "SB");
+            EXPECT_EQ(deck[0].fields[4], "TSAI");
+            EXPECT_EQ(deck[0].fields[5], "");
+            ExpectValue(0.01, deck[0].fields[6], "GE");
+        } else {
+            EXPECT_EQ(std::vector<std::string>(deck[0].fields.begin() + 1, deck[0].fields.begin() + 7),
+                      std::vector<std::string>(6));
+        }
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(k);
-            const std::string* layer = &deck[0].fields[1 + 4 * k];
+            const std::string* layer = &deck[0].fields[7 + perLayer * k];
+            if (options)
+                EXPECT_EQ(layer[4], "YES");
             EXPECT_EQ(Integer(layer[0]), c.firstId + k);
             EXPECT_EQ(Integer(layer[1]), 1 + k);
             ExpectValue(GetItemDoubleVar(VRP_t, plies[k]) * 1000.0, layer[2], "T");

@@ -236,11 +236,14 @@ TEST_F(NastranExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
         const Card& pcomp = deck[0];
         ASSERT_EQ(pcomp.name, "PCOMP");
         EXPECT_EQ(Integer(pcomp.fields[0]), 1);
-        // The property id, then one layer (MID, T, THETA) a continuation line.
-        ASSERT_EQ(pcomp.fields.size(), 1u + 4u * 3u);
+        // The property id and the blank options Z0 NSM SB FT TREF GE, then one
+        // layer (MID, T, THETA) a continuation line.
+        ASSERT_EQ(pcomp.fields.size(), 7u + 4u * 3u);
+        EXPECT_EQ(std::vector<std::string>(pcomp.fields.begin() + 1, pcomp.fields.begin() + 7),
+                  std::vector<std::string>(6));
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(k);
-            const std::string* layer = &pcomp.fields[1 + 3 * k];
+            const std::string* layer = &pcomp.fields[7 + 3 * k];
             EXPECT_EQ(Integer(layer[0]), 1 + k);
             ExpectValue(GetItemDoubleVar(VRP_t, plies[k]) * system.L, layer[1], "T");
             ExpectValue(angles[k], layer[2], "THETA");
