@@ -184,6 +184,22 @@ TEST_F(AbaqusExportTest, MissingMacroAndNoChoiceSaySoAndWriteNothing)
     EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Select element/property"});
 }
 
+// The ABAQUS target has no export angle: its preview leaves the case's
+// laminate angle as it was.
+TEST_F(AbaqusExportTest, ThePreviewLeavesTheLaminateAngle)
+{
+    LoadShippedMacros({"fxab_lshell"});
+    SetDoubleVar(VRG_LamAngle, 17.0);
+    RunExport(IT_LAMINATE, [](kvDialog* dialog) {
+        Click(dialog, 394);
+        Click(dialog, DLG_CANCEL);
+    });
+    EXPECT_EQ(GetDoubleVar(VRG_LamAngle), 17.0);
+    // The macro ran (a batch run has no window to show its page in).
+    EXPECT_EQ(messages.Lines(),
+              std::vector<std::string>{"Result page of macro 'ABAQUS layered shell' not shown (no window)"});
+}
+
 // ---- the layered shell deck run by CalculiX ----
 
 // A flat plate Lx by Ly of nx by ny S8R elements in the element set E1,
