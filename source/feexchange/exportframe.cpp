@@ -15,13 +15,8 @@
 
 namespace {
 
-constexpr int ItemCaption = 381;
-constexpr int SelectButton = 350;
-constexpr int ItemList = 106;
-constexpr int CardList = 224;
-constexpr int ParametersButton = 353;
-constexpr int UnitsButton = 155;
-constexpr int PreviewButton = 394;
+using namespace export_frame;
+
 constexpr int HelpSelectObjects = 180;
 constexpr int HelpNastranExport = 31;
 constexpr int NastranSlot = 0;
@@ -46,15 +41,23 @@ const DialogTemplate ExportTemplates[] = {
     {nullptr, nullptr, nullptr, 0},
 };
 
-// A NASTRAN card type: its entry text and the view type of its output macro.
-// The first four export laminates, the last two plies.
+// A NASTRAN card type: its entry text, the view type of its output macro and
+// its parameter dialog with the dialog's user value. The first four export
+// laminates, the last two plies.
 struct NastranCard {
     const char* text;
     int viewType;
+    const char* paramDialog;
+    DialogProc paramProc;
+    int paramMode;
 };
 constexpr NastranCard NastranCards[] = {
-    {"PCOMP", 69}, {"PCOMPEXT", 70}, {"PCOMPEXT_short_format", 71}, {"PSHELL", 72},
-    {"MAT (for shell elements)", 74}, {"PSOLID (MAT9)", 73},
+    {"PCOMP", 69, "FEPCOMPDLG", FePcompDlgProc, 0},
+    {"PCOMPEXT", 70, "FEPCOMPDLG", FePcompDlgProc, 0},
+    {"PCOMPEXT_short_format", 71, "FEPCOMPDLG", FePcompDlgProc, 0},
+    {"PSHELL", 72, "FEPSHELLDLG", FePshellDlgProc, 0},
+    {"MAT (for shell elements)", 74, "FEPCOMPDLG", FePcompDlgProc, 1},
+    {"PSOLID (MAT9)", 73, "FEPSOLIDDLG", FePsolidDlgProc, 0},
 };
 
 // The item type of the open export dialog (modal, so one at a time).
@@ -63,12 +66,6 @@ int ExportItemType = IT_LAMINATE;
 Array** SelectionCell(int type)
 {
     return type == IT_PLY ? &AnalysisSelection.plies : &AnalysisSelection.laminates;
-}
-
-const char* PluralCaption(int type)
-{
-    const char* caption = GetItemTypeCaption(type, 1);
-    return caption != nullptr ? caption : "";
 }
 
 void AddCard(kvDialog* dialog, const char* text)
@@ -123,12 +120,11 @@ int GetNastranCardMacro(kvDialog* dialog)
     return card != nullptr ? FindMacroByViewType(card->viewType) : -1;
 }
 
-// provisional: the card parameter dialogs are not built yet; Parameters says
-// so, and the cards are written with the defaults of the options item.
+// The selected card's parameter dialog, modal over the export dialog.
 void OpenNastranCardParams(kvDialog* dialog)
 {
-    if (SelectedCard(dialog) != nullptr)
-        CommandNotAvailable(dialog, "The card parameters");
+    if (const NastranCard* card = SelectedCard(dialog))
+        AppRunDialog(AnyWidget(dialog), card->paramDialog, card->paramProc, card->paramMode);
 }
 
 void SetNastranExportDefaults(Handle options)
@@ -146,6 +142,77 @@ void SetNastranExportDefaults(Handle options)
     if (ExportFileNameSlots[NastranSlot].empty())
         ExportFileNameSlots[NastranSlot] = GetTxiText(TXI_GEN_FEXPORT_FILE);
     SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[NastranSlot].c_str());
+}
+
+int InitNastranExportDialog(kvDialog* dialog, int type)
+{
+    if (!FillNastranCardTypes(type, dialog))
+        return 0;
+    DlgSetLabelText(dialog, ItemCaption, PluralCaption(type));
+    Handle options = CurrentExportOptions();
+    if (options == nullptr)
+        return 0;
+    if (GetItemIntVar(options, VRX_na_defaults) == 0) {
+        SetNastranExportDefaults(options);
+        SetItemIntVar(VRX_na_defaults, 1, options);
+        SetItemIntVar(VRX_dv_defaults, 0, options);
+    }
+    DefineFeScales();
+    if (Handle laminate = GetCurrentItem(IT_LAMINATE))
+        GetItemDoubleVar(VRL_h, laminate);
+    SetItemDoubleVar(DBL_MAX, VRX_na_z1, options);
+    SetItemDoubleVar(DBL_MAX, VRX_na_z2, options);
+    SetItemStringVar(VRX_FileName, options, PluralCaption(type));
+    Array* angles = AnalysisSelection.values;
+    if (angles != nullptr)
+        ClearArray(angles);
+    else
+        AnalysisSelection.values = CreateArray(64, SK_DBL_TBL);
+    ListPreselectedItems(dialog, type);
+    AppSetWindowTitle(AnyWidget(dialog), "FE Export - NASTRAN");
+    return 1;
+}
+
+void PreviewExport(kvDialog* dialog, int type)
+{
+    if (!PrepareExport(dialog, type))
+        return;
+    const int macro = GetNastranCardMacro(dialog);
+    if (macro < 0) {
+        const NastranCard* card = SelectedCard(dialog);
+        AppMessage(dialog, "No output macro for %s", card != nullptr ? card->text : "");
+        return;
+    }
+    if (void* window = RunReportMacro(dialog, macro, 1))
+        RegisterPinUpResultWindow(static_cast<kvWidget*>(window));
+}
+
+void ExportToFile(kvDialog* dialog, int type)
+{
+    if (AppFileDialog("Save", FK_NASTRAN, ExportFolder, "Save as", ExportFileNameSlots[NastranSlot]) == 0)
+        return;
+    if (PrepareExport(dialog, type))
+        WriteOutputMacroFile(GetNastranCardMacro(dialog), NastranSlot, dialog);
+    AppSetEndCode(dialog, DLG_OK);
+}
+
+} // namespace
+
+int PrepareExport(kvDialog* dialog, int type)
+{
+    Handle options = GetCurrentItem(IT_FEXPORT);
+    const double theta = options != nullptr ? GetItemDoubleVar(VRX_theta, options) : 0.0;
+    SetDoubleVar(type == IT_PLY ? VRG_PlyAngle : VRG_LamAngle, theta);
+    if (AnalysisSelection.values == nullptr)
+        AnalysisSelection.values = CreateArray(64, SK_DBL_TBL);
+    SetDoubleArrayElem(0, AnalysisSelection.values, theta);
+    return CheckExportApplies(dialog, type);
+}
+
+const char* PluralCaption(int type)
+{
+    const char* caption = GetItemTypeCaption(type, 1);
+    return caption != nullptr ? caption : "";
 }
 
 // The first export options item of the current case, made when there is none,
@@ -181,79 +248,22 @@ void MakeFirstSelectedCurrent(int type, const Array* handles)
         SetCurrentItem(first);
 }
 
-int InitNastranExportDialog(kvDialog* dialog, int type)
+void ListPreselectedItems(kvDialog* dialog, int type)
 {
-    if (!FillNastranCardTypes(type, dialog))
-        return 0;
-    DlgSetLabelText(dialog, ItemCaption, PluralCaption(type));
-    Handle options = CurrentExportOptions();
-    if (options == nullptr)
-        return 0;
-    if (GetItemIntVar(options, VRX_na_defaults) == 0) {
-        SetNastranExportDefaults(options);
-        SetItemIntVar(VRX_na_defaults, 1, options);
-        SetItemIntVar(VRX_dv_defaults, 0, options);
-    }
-    DefineFeScales();
-    if (Handle laminate = GetCurrentItem(IT_LAMINATE))
-        GetItemDoubleVar(VRL_h, laminate);
-    SetItemDoubleVar(DBL_MAX, VRX_na_z1, options);
-    SetItemDoubleVar(DBL_MAX, VRX_na_z2, options);
-    SetItemStringVar(VRX_FileName, options, PluralCaption(type));
-    Array* angles = AnalysisSelection.values;
-    if (angles != nullptr)
-        ClearArray(angles);
-    else
-        AnalysisSelection.values = CreateArray(64, SK_DBL_TBL);
     const Array* selected = CollectPreselectedItems(type);
     if (FillExportItemList(dialog, type, selected) == 0)
         AppPostMessage(AnyWidget(dialog), SelectButton, EV_CLICKED);
     else
         MakeFirstSelectedCurrent(type, selected);
-    AppSetWindowTitle(AnyWidget(dialog), "FE Export - NASTRAN");
-    return 1;
 }
 
-// Copies the lay-up rotation into the analysis angles and checks that the
-// export applies; 0 when a check failed (it has told why).
-int PrepareExport(kvDialog* dialog, int type)
+int CheckExportApplies(kvDialog* dialog, int type)
 {
-    Handle options = GetCurrentItem(IT_FEXPORT);
-    const double theta = options != nullptr ? GetItemDoubleVar(VRX_theta, options) : 0.0;
-    SetDoubleVar(type == IT_PLY ? VRG_PlyAngle : VRG_LamAngle, theta);
-    if (AnalysisSelection.values == nullptr)
-        AnalysisSelection.values = CreateArray(64, SK_DBL_TBL);
-    SetDoubleArrayElem(0, AnalysisSelection.values, theta);
     const int kind = type == IT_PLY ? 25 : 24;
     if (IsEnvironmentDistributed() && !CheckDistributedEnvironment(dialog, kind))
         return 0;
     return CheckAnalysisApplicability(dialog, kind) != 0;
 }
-
-void PreviewExport(kvDialog* dialog, int type)
-{
-    if (!PrepareExport(dialog, type))
-        return;
-    const int macro = GetNastranCardMacro(dialog);
-    if (macro < 0) {
-        const NastranCard* card = SelectedCard(dialog);
-        AppMessage(dialog, "No output macro for %s", card != nullptr ? card->text : "");
-        return;
-    }
-    if (void* window = RunReportMacro(dialog, macro, 1))
-        RegisterPinUpResultWindow(static_cast<kvWidget*>(window));
-}
-
-void ExportToFile(kvDialog* dialog, int type)
-{
-    if (AppFileDialog("Save", FK_NASTRAN, ExportFolder, "Save as", ExportFileNameSlots[NastranSlot]) == 0)
-        return;
-    if (PrepareExport(dialog, type))
-        WriteOutputMacroFile(GetNastranCardMacro(dialog), NastranSlot, dialog);
-    AppSetEndCode(dialog, DLG_OK);
-}
-
-} // namespace
 
 const Array* CollectPreselectedItems(int type)
 {
@@ -302,6 +312,27 @@ void SelectExportItems(int type, kvDialog* dialog, int messageId)
     MakeFirstSelectedCurrent(type, handles);
 }
 
+int ExportFrameMessage(kvDialog* dialog, int code, int type, int helpTopic)
+{
+    switch (code) {
+    case SelectButton:
+        SelectExportItems(type, dialog, SelectButton);
+        return 1;
+    case UnitsButton:
+        AppRunDialog(AnyWidget(dialog), "FEXPORTUNITS", FeUnitsDlgProc, 0);
+        return 1;
+    case DLG_HELP:
+        ShowHelpTopic(dialog, helpTopic);
+        return 1;
+    case MSG_CLOSE:
+    case DLG_CANCEL:
+        AppSetEndCode(dialog, code);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value)
 {
     switch (code) {
@@ -310,14 +341,8 @@ int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value)
         if (!InitNastranExportDialog(dialog, ExportItemType))
             AppSetEndCode(dialog, DLG_CANCEL);
         return 0;
-    case SelectButton:
-        SelectExportItems(ExportItemType, dialog, SelectButton);
-        return 0;
     case ParametersButton:
         OpenNastranCardParams(dialog);
-        return 0;
-    case UnitsButton:
-        AppRunDialog(AnyWidget(dialog), "FEXPORTUNITS", FeUnitsDlgProc, 0);
         return 0;
     case PreviewButton:
         PreviewExport(dialog, ExportItemType);
@@ -325,14 +350,8 @@ int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value)
     case DLG_OK:
         ExportToFile(dialog, ExportItemType);
         return 0;
-    case DLG_HELP:
-        ShowHelpTopic(dialog, HelpNastranExport);
-        return 0;
-    case MSG_CLOSE:
-    case DLG_CANCEL:
-        AppSetEndCode(dialog, code);
-        return 0;
     default:
+        ExportFrameMessage(dialog, code, ExportItemType, HelpNastranExport);
         return 0;
     }
 }

@@ -54,17 +54,15 @@ void ResetFeImportResults(Handle feImport);
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the export targets other than NASTRAN, the import dialogs of
-// the product-family CSV, ANSYS ACP and pressure vessel files and the FE import
-// object dialog are not built yet; each name stands for
-// CommandNotAvailableDlgProc, which says at message 4 that the
-// dialog is not available in this version and closes it.
+// provisional: the export targets other than NASTRAN, Draventis and ABAQUS,
+// the import dialogs of the product-family CSV, ANSYS ACP and pressure vessel
+// files and the FE import object dialog are not built yet; each name stands
+// for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
+// not available in this version and closes it.
 inline constexpr DialogProc FeExportAnsysDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAcpDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportDraventisDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportRadthermDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportAbaqusDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportIdeasDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportNisaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportLaminateModelerDlgProc = CommandNotAvailableDlgProc;
@@ -120,9 +118,10 @@ extern std::string ExportFolder;
 std::string ExportFilePath(int slot);
 
 // Runs the output macro of registry entry `macroIndex` and writes its page
-// text into the file of slot `slot` through the safe writer. Afterwards
-// VRX_FileName of the current export options item holds the slot's name (the
-// macro saw the value before). Failures are told through AppMessage with
+// text into the file of slot `slot` through the safe writer; a line end inside
+// a text of the page is written as a blank, so that no text (an item name)
+// starts a line of its own. Afterwards VRX_FileName of the current export
+// options item holds the slot's name (the macro saw the value before). Failures are told through AppMessage with
 // `parent`: "Error running macro" (index -1 or no page; nothing written) and
 // "%s: %s" with the path and the system's error text (the old file unchanged).
 void WriteOutputMacroFile(int macroIndex, int slot, void* parent);
@@ -144,6 +143,42 @@ void SelectExportItems(int type, kvDialog* dialog, int messageId);
 // The procedure of FEXPORTNASTRANDLG for the NASTRAN target (message 4 takes
 // IT_PLY or IT_LAMINATE).
 int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The card parameter dialogs of the NASTRAN-style targets (cardparams.cpp):
+// FEPCOMPDLG (user value 0 NASTRAN PCOMP, 1 NASTRAN MAT, 2 Draventis PCOMP,
+// 3 Draventis MAT; the MAT modes leave damping, material id and stress
+// allowables editable), FEPCOMPGDLG, FEPCOMPPDLG, FEPSHELLDLG and FEPSOLIDDLG
+// (user value 0 NASTRAN, else Draventis). OK stores the fields into the current
+// export options item and closes; a refused field keeps the dialog open.
+int FePcompDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FePcompgDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FePcomppDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FePshellDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FePsolidDlgProc(kvDialog* dialog, int code, intptr_t value);
+// OK of FEPCOMPDLG for NASTRAN: failure theory and allowables, the check
+// boxes, property and material ids, then the numbers (orientation required).
+int CommitNastranPcompParams(kvDialog* dialog);
+
+// The Draventis target (draventis.cpp) on FEXPORTNASTRANDLG (message 4 takes
+// IT_PLY or IT_LAMINATE): Bulk Data cards written into slot 11 by the first
+// output macro of the card's view type under the menu slot of the exported
+// item type; its defaults of the shared card options come once per options
+// item, and again after the NASTRAN target applied its own.
+int FeExportDraventisDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The ABAQUS target (abaqusexport.cpp) on FEXPORTNASTRANDLG (message 4 takes
+// IT_PLY or IT_LAMINATE): laminates as layered shells, layered solids or
+// extended layered shells, plies as solid elements, written into slot 4.
+// Switching to another element kind brings that kind's defaults before its
+// parameters, preview or file; the kind prepared last is kept for the program
+// run.
+int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value);
+// The parameter dialogs ABAQUSLAYEREDSHELL, ABAQUSLAYEREDSOLID and
+// ABAQUSSOLIDELEMENT: element set id, integration points, material id,
+// stacking direction and failure limits of the export options.
+int AbaqusLayeredShellDlgProc(kvDialog* dialog, int code, intptr_t value);
+int AbaqusLayeredSolidDlgProc(kvDialog* dialog, int code, intptr_t value);
+int AbaqusSolidElementDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // ---------------------------------------------------------------------------
 // FE import (feimportitem.cpp, feimportnew.cpp, abaqus.cpp)

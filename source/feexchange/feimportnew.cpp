@@ -233,5 +233,7 @@ void RegisterFeExchangeDialogs()
 {
     RegisterFeUnitsDialog();
     RegisterFeExportDialogs();
+    RegisterCardParamDialogs();
+    RegisterAbaqusExportDialogs();
     RegisterFeImportDialogs();
 }

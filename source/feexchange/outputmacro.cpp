@@ -26,6 +26,19 @@ bool IsAbsoluteSlotName(const std::string& name)
     return name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
 }
 
+// A text of the page (a name among them) keeps to its line: a line end inside
+// it would start a line of its own in the file, which the program reading it
+// takes for a card or keyword.
+void KeepTextsOnTheirLines(ResultPage* page)
+{
+    for (int i = 0; i < page->count; ++i) {
+        std::string& text = page->Element(i).text;
+        for (char& c : text)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+    }
+}
+
 } // namespace
 
 std::string ExportFilePath(int slot)
@@ -51,6 +64,7 @@ void WriteOutputMacroFile(int macroIndex, int slot, void* parent)
     }
     if (Handle options = GetCurrentItem(IT_FEXPORT))
         SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[slot].c_str());
+    KeepTextsOnTheirLines(page);
     const std::string path = ExportFilePath(slot);
     std::string error;
     if (!SaveResultPageTextFile(page, path, false, &error))

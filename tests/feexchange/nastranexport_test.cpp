@@ -2,6 +2,7 @@
 // dialog, OK), the writer's failures, and the shipped output macros' decks
 // read back by a small bulk-data checker and compared with the store's values
 // in FE units.
+#include "deck_checker.h"
 #include "feexchange_support.h"
 
 #include <gtest/gtest.h>
@@ -16,98 +17,13 @@
 namespace {
 
 using namespace fe_test;
+using namespace deck_checker;
 
 constexpr int SelectButton = 350;
 constexpr int ItemList = 106;
 constexpr int CardList = 224;
 constexpr int CandidateList = 106;
 constexpr int AddButton = 220;
-
-// ---- a small-field bulk data checker ----
-
-// One card: its name and data fields (field 2 on; continuation lines add
-// fields 2 to 9 of theirs), and the line it starts on.
-struct Card {
-    std::string name;
-    std::vector<std::string> fields;
-    int line = 0;
-};
-
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// Reads a deck of 8-column fields: lines of at most 80 characters, no tabs,
-// '$' lines are comments, a line whose first field is blank continues the
-// card before. Every data field must hold one word that fills no more than
-// its 8 columns. Each fault goes into `faults` with its line.
-std::vector<Card> ReadDeck(const std::string& text, std::vector<std::string>& faults)
-{
-    std::vector<Card> cards;
-    std::istringstream in(text);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        const std::string where = "line " + std::to_string(number) + ": ";
-        if (line.empty() || line[0] == '$')
-            continue;
-        if (line.size() > 80)
-            faults.push_back(where + "longer than 80 columns");
-        if (line.find('\t') != std::string::npos)
-            faults.push_back(where + "tab");
-        const std::string name = Trim(line.substr(0, 8));
-        if (name.empty() || name[0] == '+') {
-            if (cards.empty()) {
-                faults.push_back(where + "continuation without card");
-                continue;
-            }
-        } else {
-            cards.push_back({name, {}, number});
-        }
-        for (size_t column = 8; column < line.size() && column < 72; column += 8) {
-            const std::string field = line.substr(column, 8);
-            const std::string word = Trim(field);
-            if (word.find(' ') != std::string::npos)
-                faults.push_back(where + "field '" + field + "' holds two words");
-            cards.back().fields.push_back(word);
-        }
-    }
-    return cards;
-}
-
-double Number(const std::string& field)
-{
-    char* end = nullptr;
-    const double value = std::strtod(field.c_str(), &end);
-    EXPECT_TRUE(!field.empty() && *end == '\0') << "not a number: '" << field << "'";
-    return value;
-}
-
-int Integer(const std::string& field)
-{
-    char* end = nullptr;
-    const long value = std::strtol(field.c_str(), &end, 10);
-    EXPECT_TRUE(!field.empty() && *end == '\0') << "not an integer: '" << field << "'";
-    return static_cast<int>(value);
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Equal to within a part in 10^9: the 8-column fields hold the test's values
-// exactly, so anything coarser than that is a wrong value.
-void ExpectValue(double expected, const std::string& field, const std::string& what)
-{
-    EXPECT_NEAR(Number(field), expected, std::fabs(expected) * 1e-9) << what;
-}
 
 class NastranExportTest : public FeExchangeTest {
 protected:
@@ -170,7 +86,7 @@ TEST_F(NastranExportTest, OkWritesThePageIntoTheChosenFileAndRemembersItsName)
     EXPECT_EQ(listed, std::vector<std::string>{"L"});
     EXPECT_EQ(cards, std::vector<std::string>{"PCOMP"});
     // The macro saw the name of the dialog's start, the item stores the chosen one.
-    EXPECT_EQ(ReadFile(path), "file Laminates\nlaminate L\n");
+    EXPECT_EQ(ReadDeckFile(path), "file Laminates\nlaminate L\n");
     EXPECT_STREQ(GetItemStringVar(VRX_FileName, GetCurrentItem(IT_FEXPORT)), "deck.bdf");
     EXPECT_EQ(ExportFileNameSlots[0], "deck.bdf");
 }
@@ -232,7 +148,7 @@ TEST_F(NastranExportTest, FailuresWriteNothingAndKeepTheOldFile)
         FileIo = SystemFileIo;
         ASSERT_FALSE(messages.Lines().empty());
         EXPECT_EQ(messages.Lines().back().rfind(c.message, 0), 0u) << messages.Lines().back();
-        EXPECT_EQ(ReadFile(old), "previous export\n");
+        EXPECT_EQ(ReadDeckFile(old), "previous export\n");
         EXPECT_FALSE(std::filesystem::exists(locked + "/x.bdf"));
     }
 }
@@ -314,17 +230,20 @@ TEST_F(NastranExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
         const std::string pcompPath = scratch / "pcomp.bdf";
         ASSERT_EQ(RunExport(pcompPath), DLG_OK);
         std::vector<std::string> faults;
-        const std::vector<Card> deck = ReadDeck(ReadFile(pcompPath), faults);
+        const std::vector<Card> deck = ReadDeck(ReadDeckFile(pcompPath), faults);
         EXPECT_EQ(faults, std::vector<std::string>{});
         ASSERT_EQ(deck.size(), 5u);
         const Card& pcomp = deck[0];
         ASSERT_EQ(pcomp.name, "PCOMP");
         EXPECT_EQ(Integer(pcomp.fields[0]), 1);
-        // The property id, then one layer (MID, T, THETA) a continuation line.
-        ASSERT_EQ(pcomp.fields.size(), 1u + 4u * 3u);
+        // The property id and the blank options Z0 NSM SB FT TREF GE, then one
+        // layer (MID, T, THETA) a continuation line.
+        ASSERT_EQ(pcomp.fields.size(), 7u + 4u * 3u);
+        EXPECT_EQ(std::vector<std::string>(pcomp.fields.begin() + 1, pcomp.fields.begin() + 7),
+                  std::vector<std::string>(6));
         for (int k = 0; k < 4; ++k) {
             SCOPED_TRACE(k);
-            const std::string* layer = &pcomp.fields[1 + 3 * k];
+            const std::string* layer = &pcomp.fields[7 + 3 * k];
             EXPECT_EQ(Integer(layer[0]), 1 + k);
             ExpectValue(GetItemDoubleVar(VRP_t, plies[k]) * system.L, layer[1], "T");
             ExpectValue(angles[k], layer[2], "THETA");
@@ -348,7 +267,7 @@ TEST_F(NastranExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
                   }),
                   DLG_OK);
         faults.clear();
-        const std::vector<Card> mat = ReadDeck(ReadFile(matPath), faults);
+        const std::vector<Card> mat = ReadDeck(ReadDeckFile(matPath), faults);
         EXPECT_EQ(faults, std::vector<std::string>{});
         ASSERT_EQ(mat.size(), 2u);
         for (int k = 0; k < 2; ++k) {
@@ -389,7 +308,7 @@ TEST_F(NastranExportTest, SolidDeckHoldsTheInverseOfTheCompliance)
               }),
               DLG_OK);
     std::vector<std::string> faults;
-    const std::vector<Card> deck = ReadDeck(ReadFile(path), faults);
+    const std::vector<Card> deck = ReadDeck(ReadDeckFile(path), faults);
     EXPECT_EQ(faults, std::vector<std::string>{});
     ASSERT_EQ(deck.size(), 4u);
 

@@ -1,0 +1,388 @@
+// The ABAQUS export: the element kinds each item type offers, the defaults a
+// new export and a switch of kind bring, the parameter dialogs, the failures,
+// and the layered shell deck run by CalculiX on a plate whose edge stretch is
+// known from the laminate's in-plane compliance.
+#include "feexchange_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace fe_test;
+
+constexpr int EntryList = 224;
+constexpr int ParametersButton = 353;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class AbaqusExportTest : public FeExchangeTest {
+protected:
+    void TearDown() override
+    {
+        ExportFileNameSlots[4] = "Korvan export.inp";
+        FeExchangeTest::TearDown();
+    }
+
+    // Runs the export of `type`: the first item is selected, `driver` works
+    // the export dialog after its entries were read, the file dialog answers
+    // `chosen`.
+    int RunExport(int type, Driver driver, Drivers more = {}, const std::string& chosen = "")
+    {
+        AppHooks.fileDialog = [chosen](const std::string&, const std::string&, const std::string&,
+                                       const std::string&) { return chosen; };
+        Drivers drivers = {
+            {"SELECTDLG",
+             [](kvDialog* dialog) {
+                 AppListBox_Select(0, AppGetControl(dialog, 106));
+                 Click(dialog, 220);
+                 Click(dialog, DLG_OK);
+             }},
+            {"FEXPORTNASTRANDLG", [this, driver](kvDialog* dialog) {
+                 AppDeliverPostedMessages();
+                 entries = DlgGetListStrings(AppGetControl(dialog, EntryList));
+                 title = AppGetWindowTitle(AnyWidget(dialog));
+                 driver(dialog);
+             }}};
+        for (auto& [name, more_driver] : more)
+            drivers[name] = more_driver;
+        return RunDriven(drivers, [&] { return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", FeExportAbaqusDlgProc, type); });
+    }
+
+    static void Cancel(kvDialog* dialog) { Click(dialog, DLG_CANCEL); }
+
+    int Var(int var) { return GetItemIntVar(GetCurrentItem(IT_FEXPORT), var); }
+
+    std::vector<std::string> entries;
+    std::string title;
+};
+
+TEST_F(AbaqusExportTest, EntriesAndDefaultsOfANewExport)
+{
+    struct Case {
+        int type;
+        std::vector<std::string> entries;
+        int stackingDirection; // 0: not set
+    };
+    const Case cases[] = {
+        {IT_LAMINATE, {"Layered shell", "Layered solid", "Layered shell ext"}, 3},
+        {IT_PLY, {"SOLID"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        DeleteStoreItem(GetNthItem(0, IT_FEXPORT));
+        EXPECT_EQ(RunExport(c.type, Cancel), DLG_CANCEL);
+        EXPECT_EQ(title, "FE Export - ABAQUS");
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(Var(VRX_ab_defaults), 1);
+        EXPECT_EQ(Var(VRX_as_eid), 1);
+        EXPECT_EQ(Var(VRX_ab_mid), 1);
+        EXPECT_EQ(Var(VRX_ab_ninteg), 5);
+        EXPECT_EQ(Var(VRX_ab_fstress), 1);
+        EXPECT_EQ(Var(VRX_ab_stdir), c.stackingDirection);
+        EXPECT_STREQ(GetItemStringVar(VRX_FileName, GetCurrentItem(IT_FEXPORT)), "Korvan export.inp");
+    }
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
+}
+
+// The user's values stay while the kind stays; another kind brings its own
+// defaults before its parameters show. Kinds share the options they have in
+// common (the element set id also is the ASKA element id).
+TEST_F(AbaqusExportTest, SwitchingTheElementKindBringsItsDefaults)
+{
+    std::vector<std::string> solidShown;
+    Drivers params = {
+        {"ABAQUSLAYEREDSHELL",
+         [](kvDialog* dialog) {
+             EXPECT_EQ(AppGetWindowTitle(AnyWidget(dialog)), "FE Export ABAQUS layered shell parameters");
+             EXPECT_EQ(Text(dialog, 735), "5");
+             EXPECT_EQ(DlgGetComboIndex(dialog, 627), 1);
+             Type(dialog, 735, "7");
+             Type(dialog, 734, "12");
+             Click(dialog, DLG_OK);
+         }},
+        {"ABAQUSLAYEREDSOLID", [&](kvDialog* dialog) {
+             solidShown = {Text(dialog, 734), Text(dialog, 735), *AppCombo_GetText(AppGetControl(dialog, 627))};
+             AppCombo_SetIndex(AppGetControl(dialog, 627), 1);
+             AppCombo_SetIndex(AppGetControl(dialog, 622), 2);
+             Click(dialog, DLG_OK);
+         }}};
+    RunExport(
+        IT_LAMINATE, [](kvDialog* dialog) {
+            Click(dialog, ParametersButton);
+            Click(dialog, DLG_CANCEL);
+        },
+        params);
+    EXPECT_EQ(Var(VRX_ab_ninteg), 7);
+    EXPECT_EQ(Var(VRX_as_eid), 12);
+
+    // Reopened on the kind prepared last, the values stay.
+    RunExport(IT_LAMINATE, Cancel);
+    EXPECT_EQ(Var(VRX_ab_ninteg), 7);
+
+    RunExport(
+        IT_LAMINATE, [](kvDialog* dialog) {
+            AppListBox_Select(1, AppGetControl(dialog, EntryList));
+            Click(dialog, ParametersButton);
+            Click(dialog, DLG_CANCEL);
+        },
+        params);
+    EXPECT_EQ(solidShown, (std::vector<std::string>{"1", "5", "3"}));
+    EXPECT_EQ(Var(VRX_ab_stdir), 2);
+    EXPECT_EQ(Var(VRX_ab_fstress), 2);
+
+    // A malformed number names its field and keeps the dialog open.
+    bool stayedOpen = false;
+    params["ABAQUSLAYEREDSOLID"] = [&](kvDialog* dialog) {
+        EXPECT_EQ(*AppCombo_GetText(AppGetControl(dialog, 627)), "2");
+        EXPECT_EQ(DlgGetComboIndex(dialog, 622), 2);
+        Type(dialog, 739, "x");
+        Click(dialog, DLG_OK);
+        stayedOpen = dialog->endCode == 0;
+        Click(dialog, DLG_CANCEL);
+    };
+    RunExport(
+        IT_LAMINATE, [](kvDialog* dialog) {
+            AppListBox_Select(1, AppGetControl(dialog, EntryList));
+            Click(dialog, ParametersButton);
+            Click(dialog, DLG_CANCEL);
+        },
+        params);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(messages.Lines().size(), 1u);
+    EXPECT_EQ(messages.Lines()[0].rfind("Material id number: ", 0), 0u) << messages.Lines()[0];
+}
+
+TEST_F(AbaqusExportTest, MissingMacroAndNoChoiceSaySoAndWriteNothing)
+{
+    MacroRegistry.clear();
+    MacroRegistryExists = true;
+    const std::string path = scratch / "x.inp";
+    RunExport(
+        IT_LAMINATE, [](kvDialog* dialog) { Click(dialog, DLG_OK); }, {}, path);
+    EXPECT_EQ(messages.Lines(),
+              (std::vector<std::string>{"No output macro for ABAQUS LAYERED SHELL", "Error running macro"}));
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    RecordedMessages().clear();
+    RunExport(IT_LAMINATE, [](kvDialog* dialog) {
+        AppListBox_Clear(AppGetControl(dialog, EntryList)); // no element kind chosen
+        Click(dialog, ParametersButton);
+        Click(dialog, DLG_CANCEL);
+    });
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Select element/property"});
+}
+
+// The ABAQUS target has no export angle: its preview leaves the case's
+// laminate angle as it was.
+TEST_F(AbaqusExportTest, ThePreviewLeavesTheLaminateAngle)
+{
+    LoadShippedMacros({"fxab_lshell"});
+    SetDoubleVar(VRG_LamAngle, 17.0);
+    RunExport(IT_LAMINATE, [](kvDialog* dialog) {
+        Click(dialog, 394);
+        Click(dialog, DLG_CANCEL);
+    });
+    EXPECT_EQ(GetDoubleVar(VRG_LamAngle), 17.0);
+    // The macro ran (a batch run has no window to show its page in).
+    EXPECT_EQ(messages.Lines(),
+              std::vector<std::string>{"Result page of macro 'ABAQUS layered shell' not shown (no window)"});
+}
+
+// ---- the layered shell deck run by CalculiX ----
+
+// A flat plate Lx by Ly of nx by ny S8R elements in the element set E1,
+// held at x = 0 (ux; uy at the origin; uz everywhere) and pulled at x = Lx by
+// the edge load nx (force per length) as consistent nodal forces; the deck
+// `deck` is included for the materials, orientations and section.
+std::string PlateModel(double Lx, double Ly, int nx, int ny, double load, const std::string& deck)
+{
+    // Nodes on a (2 nx + 1) by (2 ny + 1) grid; the centre nodes are not used.
+    const int columns = 2 * nx + 1, rows = 2 * ny + 1;
+    auto id = [&](int i, int j) { return 1 + i + j * columns; };
+    std::ostringstream inp;
+    inp.precision(17);
+    inp << "*NODE, NSET=NALL\n";
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            if (i % 2 == 0 || j % 2 == 0)
+                inp << id(i, j) << ", " << Lx * i / (columns - 1) << ", " << Ly * j / (rows - 1) << ", 0\n";
+    inp << "*ELEMENT, TYPE=S8R, ELSET=E1\n";
+    int element = 1;
+    for (int ej = 0; ej < ny; ++ej)
+        for (int ei = 0; ei < nx; ++ei) {
+            const int i = 2 * ei, j = 2 * ej;
+            inp << element++ << ", " << id(i, j) << ", " << id(i + 2, j) << ", " << id(i + 2, j + 2) << ", "
+                << id(i, j + 2) << ", " << id(i + 1, j) << ", " << id(i + 2, j + 1) << ", " << id(i + 1, j + 2)
+                << ", " << id(i, j + 1) << "\n";
+        }
+    inp << "*NSET, NSET=NLEFT\n";
+    for (int j = 0; j < rows; ++j)
+        inp << id(0, j) << "\n";
+    inp << "*NSET, NSET=NRIGHT\n";
+    for (int j = 0; j < rows; ++j)
+        inp << id(columns - 1, j) << "\n";
+    inp << "*INCLUDE, INPUT=" << deck << "\n";
+    inp << "*BOUNDARY\nNLEFT, 1, 1\n" << id(0, 0) << ", 2, 2\nNALL, 3, 3\n";
+    inp << "*STEP\n*STATIC\n*CLOAD\n";
+    const double h = Ly / ny;
+    for (int j = 0; j < rows; ++j) {
+        // Corner nodes carry h/6 of each element edge they end, midside nodes 2h/3.
+        const double share = j % 2 == 1 ? 2.0 / 3.0 : (j == 0 || j == rows - 1 ? 1.0 / 6.0 : 1.0 / 3.0);
+        inp << id(columns - 1, j) << ", 1, " << load * h * share << "\n";
+    }
+    inp << "*NODE PRINT, NSET=NRIGHT\nU\n*END STEP\n";
+    return inp.str();
+}
+
+// The x displacements of the node print of the .dat file.
+std::vector<double> PrintedUx(const std::string& dat)
+{
+    std::vector<double> ux;
+    std::istringstream in(dat);
+    std::string line;
+    bool inBlock = false;
+    while (std::getline(in, line)) {
+        if (line.find("displacements") != std::string::npos) {
+            inBlock = true;
+            continue;
+        }
+        std::istringstream words(line);
+        int node = 0;
+        double x = 0, y = 0, z = 0;
+        if (inBlock && (words >> node >> x >> y >> z))
+            ux.push_back(x);
+    }
+    return ux;
+}
+
+TEST_F(AbaqusExportTest, CalculixStretchesThePlateAsTheLaminateCompliance)
+{
+    LoadShippedMacros({"fxab_lshell"});
+    SetFeUnitScales(1000.0, 1.0, 1.0, 0.0, 0.001); // mm, N
+    SetItemDoubleVar(9e9, VRP_E_3, cfrp);
+    SetItemDoubleVar(0.3, VRP_nu_13, cfrp);
+    SetItemDoubleVar(0.45, VRP_nu_23, cfrp);
+    struct Layup {
+        const char* name;
+        std::vector<double> angles;
+    };
+    const Layup layups[] = {{"cross-ply", {0, 90, 90, 0}}, {"+-30", {30, -30, -30, 30}}};
+    for (const Layup& layup : layups) {
+        SCOPED_TRACE(layup.name);
+        // The laminate of CFRP layers at the lay-up's angles.
+        Handle laminate = MakeLaminate(layup.name);
+        for (double angle : layup.angles)
+            Layer("CFRP", angle);
+        SetCurrentItem(laminate);
+        LamRebuildPlyRefs();
+        AssignPlyCodes(95);
+        RebuildLaminateLayers(1, 0);
+        EvalLaminateProperties();
+        Handle result = GetCurrentItem(IT_LAMRES);
+        ASSERT_NE(result, nullptr);
+        const double a11 = static_cast<const double*>(GetItemVarPtrToRead(VRL_CA, result))[0]; // m/N
+        ASSERT_GT(a11, 0.0);
+        ASSERT_LT(a11, 1.0);
+
+        const std::filesystem::path folder = scratch / layup.name;
+        std::filesystem::create_directories(folder);
+        const std::string deck = (folder / "sections.inp").string();
+        Drivers pick = {{"SELECTDLG", [&](kvDialog* dialog) {
+                             kvWidget* candidates = AppGetControl(dialog, 106);
+                             AppListBox_Select(AppListBox_FindText(layup.name, candidates), candidates);
+                             Click(dialog, 220);
+                             Click(dialog, DLG_OK);
+                         }}};
+        ASSERT_EQ(RunExport(IT_LAMINATE, [](kvDialog* dialog) { Click(dialog, DLG_OK); }, pick, deck), DLG_OK);
+        const std::string text = ReadText(deck);
+        EXPECT_NE(text.find("** laminate " + std::string(layup.name)), std::string::npos) << text;
+        ASSERT_NE(text.find("*SHELL SECTION, ELSET=E1, COMPOSITE"), std::string::npos) << text;
+        EXPECT_NE(text.find("*ELASTIC, TYPE=ENGINEERING CONSTANTS\n140000, 10000, 9000, 0.3, 0.3, 0.45, 5000, 4000,\n3000\n"),
+                  std::string::npos)
+            << text;
+
+        const double Lx = 100.0, Ly = 40.0, Nx = 50.0; // mm, mm, N/mm
+        std::ofstream(folder / "plate.inp") << PlateModel(Lx, Ly, 4, 2, Nx, "sections.inp");
+        const std::string command = "cd '" + folder.string() + "' && ccx -i plate > ccx.log 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << ReadText((folder / "ccx.log").string());
+        const std::string log = ReadText((folder / "ccx.log").string());
+        EXPECT_EQ(log.find("*ERROR"), std::string::npos) << log;
+        const std::vector<double> ux = PrintedUx(ReadText((folder / "plate.dat").string()));
+        ASSERT_EQ(ux.size(), 5u);
+        // a11 in mm/N: 1/(N/m) = 1000 mm/N.
+        const double expected = a11 * 1000.0 * Nx * Lx;
+        for (double u : ux)
+            EXPECT_NEAR(u, expected, 0.01 * expected);
+    }
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
+}
+
+// A laminate name with a line end or a star stays inside its comment line: it
+// never starts a keyword line of its own.
+TEST_F(AbaqusExportTest, ANameCannotStartAKeywordLine)
+{
+    LoadShippedMacros({"fxab_lshell"});
+    SetItemStringVar(VRL_Name, laminate, "L\n*BOUNDARY\r\nNALL, 1, 6");
+    SetItemViewSelection({laminate}, IT_LAMINATE);
+    const std::string path = scratch / "named.inp";
+    ASSERT_EQ(RunExport(IT_LAMINATE, [](kvDialog* dialog) { Click(dialog, DLG_OK); }, {}, path), DLG_OK);
+    std::istringstream deck(ReadText(path));
+    std::string line;
+    int comments = 0;
+    while (std::getline(deck, line)) {
+        EXPECT_EQ(line.rfind("*BOUNDARY", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("NALL", 0), std::string::npos) << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos);
+        comments += line.rfind("** laminate L", 0) == 0;
+    }
+    EXPECT_EQ(comments, 1);
+}
+
+// The solid element deck of a ply: a cube of one C3D8 element in the ply's
+// element set, pulled along x by a uniform stress, stretches by sigma L / E1
+// (the ply's axes are the global axes).
+TEST_F(AbaqusExportTest, CalculixStretchesAPlyCubeAsItsModulus)
+{
+    LoadShippedMacros({"fxab_solid"});
+    SetFeUnitScales(1000.0, 1.0, 1.0, 0.0, 0.001); // mm, N
+    const std::filesystem::path folder = scratch / "solid";
+    std::filesystem::create_directories(folder);
+    const std::string deck = (folder / "sections.inp").string();
+    ASSERT_EQ(RunExport(IT_PLY, [](kvDialog* dialog) { Click(dialog, DLG_OK); }, {}, deck), DLG_OK);
+    EXPECT_EQ(entries, std::vector<std::string>{"SOLID"});
+    ASSERT_NE(ReadText(deck).find("*SOLID SECTION, ELSET=E1, MATERIAL=M1"), std::string::npos) << ReadText(deck);
+
+    const double L = 10.0, sigma = 100.0; // mm, MPa
+    std::ofstream(folder / "cube.inp") << "*NODE, NSET=NALL\n"
+                                          "1, 0, 0, 0\n2, 10, 0, 0\n3, 10, 10, 0\n4, 0, 10, 0\n"
+                                          "5, 0, 0, 10\n6, 10, 0, 10\n7, 10, 10, 10\n8, 0, 10, 10\n"
+                                          "*ELEMENT, TYPE=C3D8, ELSET=E1\n1, 1, 2, 3, 4, 5, 6, 7, 8\n"
+                                          "*NSET, NSET=NRIGHT\n2, 3, 6, 7\n"
+                                          "*INCLUDE, INPUT=sections.inp\n"
+                                          "*BOUNDARY\n1, 1, 3\n4, 1, 1\n4, 3, 3\n5, 1, 2\n8, 1, 1\n"
+                                          "*STEP\n*STATIC\n*CLOAD\n"
+                                       << "NRIGHT, 1, " << sigma * L * L / 4 << "\n"
+                                       << "*NODE PRINT, NSET=NRIGHT\nU\n*END STEP\n";
+    const std::string command = "cd '" + folder.string() + "' && ccx -i cube > ccx.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadText((folder / "ccx.log").string());
+    EXPECT_EQ(ReadText((folder / "ccx.log").string()).find("*ERROR"), std::string::npos);
+    const std::vector<double> ux = PrintedUx(ReadText((folder / "cube.dat").string()));
+    ASSERT_EQ(ux.size(), 4u);
+    const double expected = sigma * L / 140e3;
+    for (double u : ux)
+        EXPECT_NEAR(u, expected, 1e-6 * expected);
+}
+
+} // namespace
