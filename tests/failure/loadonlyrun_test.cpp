@@ -166,6 +166,36 @@ TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
         ExpectSameViews(sequence);
 }
 
+// A study that edits the loading itself (not only a load part) runs the
+// complete path each time; after two such runs in a row the runs keep no
+// start for a run on arrays, which the next such edit would refuse. Edits of
+// load parts after them take the path on arrays again from their second run
+// on, and readers see the same either way.
+TEST_F(LoadOnlyRunTest, LoadingEditsKeepNoStartAndLoadPartEditsTakeThePathAgain)
+{
+    const LoadOnlySequence sequence{"loading edits between load-part edits",
+                                    CRIT_TSAI_WU,
+                                    {0, 45, -45, 90, 90, -45, 45, 0},
+                                    {{"the first run", &T::NoEdit, Runs, R::None},
+                                     {"the loading's values", &T::LoadingValues, Runs, R::None},
+                                     {"the loading's values", &T::LoadingValues, Runs, R::ResponseFirst},
+                                     {"the loading's values", &T::LoadingValues, Runs, R::None},
+                                     {"variable load", &T::VariableLoad, Runs, R::None},
+                                     {"variable load", &T::VariableLoad, Runs, R::None},
+                                     {"variable load", &T::VariableLoad, Runs, R::LayerFirst},
+                                     {"the loading's values", &T::LoadingValues, Runs, R::None},
+                                     {"variable load", &T::VariableLoad, Runs, R::None},
+                                     {"variable load, the whole case read", &T::VariableLoad, Runs, R::SaveFirst}}};
+    loadOnlyRunsTaken = &LoadOnlyRunsTaken;
+    ExpectSameViews(sequence);
+    // The second and third variable loads after the loading edits in a row,
+    // and the two after the single loading edit, which still kept a start.
+    uint64_t serial = 0;
+    const uint64_t before = LoadOnlyRunsTaken();
+    Play(sequence, true, serial);
+    EXPECT_EQ(LoadOnlyRunsTaken() - before, 4u);
+}
+
 // Where the store path leaves the response's sums pending, a load-only run
 // leaves all fifteen items pending, none made; the first look makes them in
 // the store path's order under the response, ahead of its failure result.
