@@ -13,7 +13,10 @@
 // failure for each sample; both iterate over 1,000 samples, so their ratio
 // is the ratio per sample. The study path (an edit of the loading, the
 // Tsai-Wu first-ply failure and a read of the laminate's reserve factor) is
-// measured against the reference's Tsai-Wu failure after a load edit.
+// measured against the reference's Tsai-Wu failure after a load edit. By
+// callgrind, one study run took about 119,000 instructions on 8 layers and
+// 596,000 on 64 while a loading edit sent every run down the complete path;
+// with loading edits on the load-only path, about 48,000 and 175,000.
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"
