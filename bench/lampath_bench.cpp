@@ -11,7 +11,12 @@
 // load) of the 8-layer laminate is measured against the reference drawing
 // the same random values and computing stiffness and Tsai-Wu first-ply
 // failure for each sample; both iterate over 1,000 samples, so their ratio
-// is the ratio per sample.
+// is the ratio per sample. The study path (an edit of the loading, the
+// Tsai-Wu first-ply failure and a read of the laminate's reserve factor) is
+// measured against the reference's Tsai-Wu failure after a load edit. By
+// callgrind, one study run took about 119,000 instructions on 8 layers and
+// 596,000 on 64 while a loading edit sent every run down the complete path;
+// with loading edits on the load-only path, about 48,000 and 175,000.
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"
@@ -272,6 +277,35 @@ void BM_ReferenceFailureAfterLoadEdit(benchmark::State& state)
             reference.FirstPlyFailure({Alternate(k++, 2.0e5, 2.1e5), -0.5e5, 0.3e5, 20.0, 0.0, 0.0}, TsaiWu));
 }
 
+// The study path of design tools, sweeps and scripts: an edit of the
+// loading's values (the loading marked changed, as its dialog's OK or a
+// script's write marks it), the first-ply failure (Tsai-Wu) through
+// ApplyFailureSettings and a read of the laminate's reserve factor of the
+// current laminate failure result. Its reference is the Tsai-Wu first-ply
+// failure of the plain reference after the same load edit.
+void BM_ProgramStudyAfterLoadingEdit(benchmark::State& state)
+{
+    ProgramLaminate program(static_cast<int>(state.range(0)));
+    program.UseCriterion(CRIT_TSAI_WU);
+    const int vars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
+    int64_t k = 0;
+    double rf = 0.0;
+    for (auto _ : state) {
+        const std::array<double, 6> loads = {Alternate(k++, 2.0e5, 2.1e5), -0.5e5, 0.3e5, 20.0, 0.0, 0.0};
+        for (int i = 0; i < 6; ++i)
+            SetItemDoubleVar(loads[i], vars[i], program.variablePart);
+        SetCurrentItem(program.loading);
+        MarkItemChanged(IT_LOADING);
+        SetCurrentItem(program.laminate);
+        ApplyFailureSettings();
+        Handle result = GetCurrentItem(IT_LAMRESRF);
+        rf = result != nullptr ? GetItemDoubleVar(VRL_RF, result) : DBL_MAX;
+        benchmark::DoNotOptimize(rf);
+    }
+    if (!(rf > 0.0 && rf < 1e30))
+        state.SkipWithError("the study path gave no reserve factor");
+}
+
 constexpr int PROB_SAMPLES = 1000;
 constexpr double SAMPLE_COV = 0.05; // coefficient of variation of E2 and of the load
 
@@ -352,6 +386,7 @@ BENCHMARK_TEMPLATE(BM_ProgramFailureAfterLoadEdit, true)->Arg(8)->Arg(64)->Unit(
 BENCHMARK_TEMPLATE(BM_ReferenceFailureAfterLoadEdit, true)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_ProgramFailureAfterLoadEdit, false)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_ReferenceFailureAfterLoadEdit, false)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProgramStudyAfterLoadingEdit)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProgramProbabilisticRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceProbabilisticRun)->Unit(benchmark::kMillisecond);
 
@@ -363,6 +398,9 @@ int main(int argc, char** argv)
     for (const char* kind : {"StiffnessAfterEdit", "FailureAfterLoadEdit<true>", "FailureAfterLoadEdit<false>"})
         for (const char* layers : {"/8", "/64"})
             pairs.emplace_back(std::string("BM_Program") + kind + layers, std::string("BM_Reference") + kind + layers);
+    for (const char* layers : {"/8", "/64"})
+        pairs.emplace_back(std::string("BM_ProgramStudyAfterLoadingEdit") + layers,
+                           std::string("BM_ReferenceFailureAfterLoadEdit<true>") + layers);
     pairs.emplace_back("BM_ProgramProbabilisticRun", "BM_ReferenceProbabilisticRun");
     return RunWithRatios(argc, argv, pairs);
 }

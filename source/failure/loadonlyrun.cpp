@@ -398,6 +398,10 @@ void ForgetOwedOfUnheldSources()
     start.owedForgotten = all;
 }
 uint64_t loadOnlyRunsTaken = 0;
+// The complete runs in a row (up to 2) that found the start the run before
+// kept made in vain by an edit no run on arrays can take
+// (NoteLoadOnlyRunStart).
+int startsMadeInVain = 0;
 
 const Array* CurrentItemsOfCase()
 {
@@ -428,11 +432,23 @@ void NoteLoadOnlyRunStart()
 {
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
         start.countsAtStart[type] = StoreChangeCount(type);
+    // A complete run whose key holds follows edits of load parts alone: the
+    // start it keeps serves the next such edit. One whose key does not hold
+    // although a start was kept follows another edit, which made that start
+    // in vain. A study that edits the loading itself (as its dialog's OK or a
+    // script's write leaves it) makes every start in vain: after two in a
+    // row no start is kept until a run's key holds again.
+    if (keyHeldAtStart)
+        startsMadeInVain = 0;
+    else if (start.held && startsMadeInVain < 2)
+        ++startsMadeInVain;
 }
 
 void CaptureLoadOnlyRun(double theta)
 {
     start.held = false;
+    if (startsMadeInVain >= 2)
+        return;
     // The capture makes images of the records it keeps, which moves the
     // counts of their types as the run's own writes do: a chain that held
     // before it still holds after it.

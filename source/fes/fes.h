@@ -119,6 +119,19 @@ int QueryPlateStiffener();
 Handle MakePlateLaminateCurrent();
 Handle MakePlateInPlaneLoadCurrent();
 
+// The ply of the current plate's laminate that keeps every plate run from
+// having the laminate's transverse shear stiffness (the plate elements always
+// carry transverse shear): the first layer whose ply lacks VRP_G_23 or
+// VRP_G_31, a metal ply for instance. Null when every layer's ply has both,
+// and when there is no plate or laminate (the run says so itself).
+Handle PlateLaminatePlyWithoutShearModuli();
+
+// Before a plate run that shows no other refusal: 1 when the laminate's plies
+// give its transverse shear stiffness; 0 after a message (the batch log in a
+// windowless run) naming the ply without VRP_G_23 or VRP_G_31: the plate
+// analysis must not run.
+int CheckPlateTransverseShearModuli();
+
 // A temporary loading "PFEA_VIRT" (VRD_Type 2) with one load part (VRD_Part 0)
 // holding the eight resultants Nx, Ny, Nxy, Mx, My, Mxy, Qx, Qy in VRD_f1 ..
 // VRD_q2; an undefined, infinite or critical resultant is entered as 0. The

@@ -5,6 +5,7 @@
 #include "fes/fes_internal.h"
 
 #include "beam/beam.h"
+#include "gui/app.h"
 #include "laminate/laminate.h"
 #include "panel/panel.h"
 
@@ -455,6 +456,20 @@ int GetPlateShearFactors(double& k44, double& k55, double& k45)
     return given;
 }
 
+// False, and the run stopped, when the laminate left its transverse shear
+// stiffness undefined (its stack could not give it).
+bool CheckPlateShearStiffness(FesContext& ctx, const double (&S)[3][3])
+{
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            if (!(std::fabs(S[i][j]) <= kNotGiven)) {
+                FesReportNote(ctx, "The laminate has no transverse shear stiffness");
+                FesReportError(ctx, FES_ERR_LAMINATE);
+                return false;
+            }
+    return true;
+}
+
 void SetPlateMaterials(FesContext& ctx)
 {
     FesPlateModel& plate = ctx.plate;
@@ -474,6 +489,15 @@ void SetPlateMaterials(FesContext& ctx)
         FesReportError(ctx, FES_ERR_MATERIAL);
         return;
     }
+    // The laminate leaves its transverse shear stiffness undefined when a
+    // ply has no transverse shear moduli: no element can be built then.
+    if (Handle ply = PlateLaminatePlyWithoutShearModuli()) {
+        std::string text = std::string("Ply ") + GetItemStringVar(VRP_Name, ply) +
+                           " has no transverse shear moduli G_23 and G_31";
+        FesReportNote(ctx, text.c_str());
+        FesReportError(ctx, FES_ERR_PLY);
+        return;
+    }
     double D[3][3] = {}, S[3][3] = {};
     LamGetFEStiffness(D, VRL_SD, 0.0);
     if (plate.stiffened != 2) {
@@ -488,6 +512,7 @@ void SetPlateMaterials(FesContext& ctx)
         plate.plateD[5 * 3 + 4] = S[0][1] * k45;
         plate.plateD[5 * 4 + 3] = S[1][0] * k45;
         plate.plateD[5 * 4 + 4] = S[1][1] * k55;
+        CheckPlateShearStiffness(ctx, S);
         return;
     }
     double A[3][3] = {}, B[3][3] = {};
@@ -502,6 +527,8 @@ void SetPlateMaterials(FesContext& ctx)
     } else {
         LamGetFEStiffness(S, VRL_kSA_44, 0.0);
     }
+    if (!CheckPlateShearStiffness(ctx, S))
+        return;
     plate.shellD.fill(0.0);
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -558,6 +585,45 @@ Handle MakePlateLaminateCurrent()
         SetCurrentItem(laminate);
     }
     return laminate;
+}
+
+namespace {
+
+constexpr int ShearModuli[] = {VRP_G_23, VRP_G_31, -1};
+
+int HasShearModuli(Handle ply)
+{
+    return CheckPlyVarsDefined(ShearModuli, ply);
+}
+
+} // namespace
+
+Handle PlateLaminatePlyWithoutShearModuli()
+{
+    Handle laminate = MakePlateLaminateCurrent();
+    if (laminate == nullptr || CheckLaminatePlies(HasShearModuli) != 0)
+        return nullptr;
+    for (Handle child = FirstChild(laminate); child != nullptr; child = child->next) {
+        if (child->type != IT_LAYER)
+            continue;
+        const char* plyName = GetItemStringVar(VRY_LPly, child);
+        Handle ply = plyName != nullptr ? FindItemByTypeName(IT_PLY, plyName) : nullptr;
+        if (ply != nullptr && HasShearModuli(ply) == 0)
+            return ply;
+    }
+    return nullptr;
+}
+
+int CheckPlateTransverseShearModuli()
+{
+    Handle ply = PlateLaminatePlyWithoutShearModuli();
+    if (ply == nullptr)
+        return 1;
+    AppMessage(nullptr,
+               "Ply %s has no transverse shear moduli G_23 and G_31, which the plate analysis needs. "
+               "The plate analysis is not run.",
+               GetItemStringVar(VRP_Name, ply));
+    return 0;
 }
 
 Handle MakePlateInPlaneLoadCurrent()

@@ -50,6 +50,8 @@ void EvalPlateExtremes()
     // run before it starts.
     if ((kind == 0 || kind == 3) && CheckStoredMetalSwLoadSettings() == 0)
         return;
+    if (CheckPlateTransverseShearModuli() == 0)
+        return;
     SetDoubleVar(VRG_LamAngle, 0.0);
     MakePlateLaminateCurrent();
     SetCurrentItem(caseItem);

@@ -157,10 +157,15 @@ void MarkItemChanged(int type)
     // A load-part edit that finds the counts as the chain of load-part edits
     // left them takes the chain on past what it changes itself: its drops of
     // the loading's results and its time stamps (the writes of the load part
-    // before this call show in the load parts' count it leaves).
+    // before this call show in the load parts' count it leaves). An edit of
+    // the loading drops the same results and is taken on alike: writes of
+    // the loading's own values move its count, which whoever armed the chain
+    // compares on its own, and writes of its load parts are those of a
+    // load-part edit.
     LoadEditChain& chain = store_changes::loadEditChain;
-    const bool chained = type == IT_LOADPART && chain.owner != nullptr && chain.sum == chain.Sum();
-    const bool watched = chained && item->parent == chain.watched;
+    const bool chained =
+        (type == IT_LOADPART || type == IT_LOADING) && chain.owner != nullptr && chain.sum == chain.Sum();
+    const bool watched = chained && (type == IT_LOADING ? item : item->parent) == chain.watched;
     CallItemChangedHandler(item);
     int64_t now = static_cast<int64_t>(time(nullptr));
     const TimePlaces& times = TimePlacesOfLayout();

@@ -207,6 +207,14 @@ public:
     }
     // The loading replaced by an edited copy of it, as its dialog commits an
     // edit: the copy's variable part takes new resultants.
+    // The variable part's values written and the loading marked changed, as
+    // a script's write of the loading's values leaves it.
+    void LoadingValues()
+    {
+        SetResultants(variablePart, VariableResultants());
+        SetCurrentItem(loading);
+        MarkItemChanged(IT_LOADING);
+    }
     void LoadingCommitted()
     {
         Handle copy = CopyItem(loading);

@@ -166,6 +166,61 @@ TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
         ExpectSameViews(sequence);
 }
 
+// A study that writes the loading's values and marks the loading changed
+// takes the path on arrays as load-part edits do, and readers see the same.
+// One that commits the loading from its dialog (a new loading item each
+// time) runs the complete path each time: after two such runs in a row the
+// runs keep no start for a run on arrays, which the next commit would
+// refuse; edits of load parts after them take the path on arrays again from
+// their second run on.
+TEST_F(LoadOnlyRunTest, LoadingEditsTakeThePathOnArraysAndCommitsKeepNoStart)
+{
+    const LoadOnlySequence mixed{"loading edits between load-part edits",
+                                 CRIT_TSAI_WU,
+                                 {0, 45, -45, 90, 90, -45, 45, 0},
+                                 {{"the first run", &T::NoEdit, Runs, R::None},
+                                  {"the loading's values", &T::LoadingValues, Runs, R::None},
+                                  {"the loading's values", &T::LoadingValues, Runs, R::ResponseFirst},
+                                  {"the loading's values", &T::LoadingValues, Runs, R::None},
+                                  {"variable load", &T::VariableLoad, Runs, R::None},
+                                  {"the loading committed", &T::LoadingCommitted, Runs, R::None},
+                                  {"the loading committed", &T::LoadingCommitted, Runs, R::LayerFirst},
+                                  {"the loading committed", &T::LoadingCommitted, Runs, R::None},
+                                  {"variable load", &T::VariableLoad, Runs, R::None},
+                                  {"the loading's values", &T::LoadingValues, Runs, R::None},
+                                  {"variable load, the whole case read", &T::VariableLoad, Runs, R::SaveFirst}}};
+    loadOnlyRunsTaken = &LoadOnlyRunsTaken;
+    ExpectSameViews(mixed);
+    const struct {
+        LoadOnlySequence sequence;
+        uint64_t taken;
+    } counted[] = {
+        {{"loading values unread", CRIT_TSAI_WU, {0, 45, -45, 90, 90, -45, 45, 0},
+          {{"the first run", &T::NoEdit, Runs, R::None},
+           {"the loading's values", &T::LoadingValues, Runs, R::None},
+           {"the loading's values", &T::LoadingValues, Runs, R::None},
+           {"variable load", &T::VariableLoad, Runs, R::None},
+           {"the loading's values", &T::LoadingValues, Runs, R::None}}},
+         3}, // every edit but the first, whose run is the laminate's second
+        // Only the second variable load: the first one after the commits
+        // finds no start kept.
+        {{"loading commits unread", CRIT_TSAI_WU, {0, 45, -45, 90, 90, -45, 45, 0},
+          {{"the first run", &T::NoEdit, Runs, R::None},
+           {"the loading committed", &T::LoadingCommitted, Runs, R::None},
+           {"the loading committed", &T::LoadingCommitted, Runs, R::None},
+           {"the loading committed", &T::LoadingCommitted, Runs, R::None},
+           {"variable load", &T::VariableLoad, Runs, R::None},
+           {"variable load", &T::VariableLoad, Runs, R::None}}},
+         1},
+    };
+    for (const auto& c : counted) {
+        uint64_t serial = 0;
+        const uint64_t before = LoadOnlyRunsTaken();
+        Play(c.sequence, true, serial);
+        EXPECT_EQ(LoadOnlyRunsTaken() - before, c.taken) << c.sequence.what;
+    }
+}
+
 // Where the store path leaves the response's sums pending, a load-only run
 // leaves all fifteen items pending, none made; the first look makes them in
 // the store path's order under the response, ahead of its failure result.

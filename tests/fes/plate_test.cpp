@@ -10,6 +10,7 @@
 #include "failure/failure.h"
 #include "support/failuresetup.h"
 #include "support/plyenvironments.h"
+#include "support/messages.h"
 #include "panel/panel.h"
 #include "special/special.h"
 #include "startup/startup.h"
@@ -288,6 +289,57 @@ TEST_F(PlateTest, FrequencyRunEqualsTheFullBandSolution)
         // about 1e-8 here.
         EXPECT_NEAR(f, std::sqrt(all[m]), 1e-7 * f) << m;
     }
+}
+
+// A steel ply has no transverse shear moduli of its own; the plate elements
+// need the laminate's transverse shear stiffness, so every plate run stops
+// before it builds them instead of filling its result with NaN.
+TEST_F(PlateTest, APlyWithoutTransverseShearModuliStopsEveryPlateRunWithAMessage)
+{
+    SetCurrentItem(caseItem);
+    Handle steel = MakePly("steel", {210e9, 210e9, 80.77e9, 0.3, 1e-3});
+    SetItemDoubleVar(7850.0, VRP_rho, steel);
+    MakeLaminate("Mixed");
+    for (const char* ply : {"cfrp", "steel", "cfrp"})
+        Layer(ply, 0.0);
+    RebuildLaminateLayers(1, 0);
+    SetItemStringVar(VRT_Lam, plate, "Mixed");
+    UseInPlaneLoading(-1000.0);
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(1000.0, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    for (int kind : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(Run(kind), 0);
+        EXPECT_EQ(Result(), nullptr);
+        FesRunStatus = 0;
+    }
+    // A run a result read starts says why in the batch log and leaves the
+    // result undefined, not NaN.
+    MessageRecorder recorder;
+    SetCurrentItem(plate);
+    SetCurrentItem(load);
+    SetAnalysisRunState(nullptr, 4, 0);
+    EvalPlateExtremes();
+    EXPECT_EQ(Result(), nullptr);
+    ASSERT_EQ(RecordedMessages().size(), 1u);
+    EXPECT_NE(RecordedMessages()[0].find("Ply steel has no transverse shear moduli G_23 and G_31"),
+              std::string::npos)
+        << RecordedMessages()[0];
+    // With the moduli of an isotropic steel the same plate runs.
+    RecordedMessages().clear();
+    for (int var : {VRP_G_23, VRP_G_31})
+        SetItemDoubleVar(80.77e9, var, steel);
+    SetCurrentItem(plate);
+    SetCurrentItem(load);
+    SetAnalysisRunState(nullptr, 3, 0);
+    EvalPlateExtremes();
+    EXPECT_TRUE(RecordedMessages().empty());
+    ASSERT_NE(Result(), nullptr);
+    const double w = GetItemDoubleVar(VRT_w_max, Result());
+    EXPECT_GT(w, 0.0);
+    EXPECT_LT(w, DBL_MAX);
+    FesPlateMode = 0;
 }
 
 TEST_F(PlateTest, AStoppedRunLeavesNoResult)

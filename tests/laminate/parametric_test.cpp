@@ -316,6 +316,11 @@ TEST_F(ParametricTest, APlateResultRowGoesIntoTheTwentyTablesOneElementPerCall)
 
 TEST_F(ParametricTest, EachPlateDesignRunAppendsOneRowAndLeavesNoPlate)
 {
+    // The plate elements need the ply's transverse shear moduli.
+    Handle ply = FindItemByTypeName(IT_PLY, "CE");
+    ASSERT_NE(ply, nullptr);
+    SetItemDoubleVar(3.5e9, VRP_G_23, ply);
+    SetItemDoubleVar(5e9, VRP_G_31, ply);
     Handle plated = BuildLayup("Plated", LAM_TYPE_NORMAL, {0, 90});
     Handle userPlate = CreateStoreItem(IT_PLATE);
     Handle firstLoad = CreateStoreItem(IT_PLATELOAD);
