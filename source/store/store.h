@@ -2476,8 +2476,8 @@ inline void NoteAllItemsChanged()
     ++store_changes::epoch;
 }
 
-// A chain of load-part edits (MarkItemChanged of a load part) that work kept
-// across such edits follows. Armed with up to eight item types and an item
+// A chain of load edits (MarkItemChanged of a load part or of its loading)
+// that work kept across such edits follows. Armed with up to eight item types and an item
 // it watches, it holds the sum of the epoch and the types' change counts and
 // the change count of load parts as the last edit that found the sum as the
 // chain held it left them (at arming, as they were then), and the number of
