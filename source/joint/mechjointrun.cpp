@@ -483,6 +483,14 @@ bool MechJointInputKey(Handle joint, std::string& key, std::string* error)
     }
     AppendText(key, GetItemStringVar(VRMJ_Name, joint));
     AppendNumber(key, static_cast<double>(GetItemTimeVar(VRMJ_Time, joint)));
+    // The ply strengths the failure runs read (every strength item of the
+    // case: read, never written here).
+    for (Handle strength : GetItemsOfType(IT_STRESS)) {
+        AppendNumber(key, GetItemIntVar(strength, VRS_Type));
+        for (int var : {VRS_e1c, VRS_e1t, VRS_e2c, VRS_e2t, VRS_e3c, VRS_e3t, VRS_e4, VRS_e5, VRS_e6, VRS_s1c,
+                        VRS_s1t, VRS_s2c, VRS_s2t, VRS_s3c, VRS_s3t, VRS_s4, VRS_s5, VRS_s6})
+            AppendNumber(key, GetItemDoubleVar(var, strength));
+    }
     for (int var : {VRMJ_Type, VRMJ_n, VRMJ_rotation})
         AppendNumber(key, GetItemIntVar(joint, var));
     for (int var : {VRMJ_E, VRMJ_G, VRMJ_nu, VRMJ_AsD2, VRMJ_C, VRMJ_k, VRMJ_Width, VRMJ_e_left, VRMJ_e_right})

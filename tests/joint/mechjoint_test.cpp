@@ -406,6 +406,11 @@ TEST_F(MechJointRunTest, AFailureRunIsReadOnceThroughTheEvaluatorsAndRunsAgainOn
              SetCurrentItem(ply);
              MarkItemChanged(IT_PLY);
          }},
+        {"ply strength", [&] {
+             for (Handle strength = FirstChild(ply); strength != nullptr; strength = strength->next)
+                 if (strength->type == IT_STRESS)
+                     SetItemDoubleVar(0.8 * GetItemDoubleVar(VRS_s1t, strength), VRS_s1t, strength);
+         }},
     };
     int expected = 1;
     for (const Edit& edit : edits) {
