@@ -215,10 +215,9 @@ struct MechJointSpacing {
 // spreads L evenly. Values not above 0 end up undefined.
 void ApplyMechJointSpacingRule(MechJointSpacing& s, int n, bool symmetric, bool equalPitch, double L);
 
-// The number in an edit field of the mechanical joint dialogs, converted from
-// the display unit of the quantity to SI (plain numbers, factors and Poisson
-// ratios as typed): DBL_MAX for an empty field, -DBL_MAX for a text that is no
-// number.
+// The number in an edit field of the mechanical joint dialogs through the
+// field reader, without its message (DlgGetEditDouble): DBL_MAX for an empty
+// field, -DBL_MAX for a text that is no number or a value out of range.
 class kvDialog;
 double ReadMechJointDialogNumber(kvDialog* dialog, int id, int quantity);
 

@@ -651,18 +651,7 @@ void OkMechJointLayout(kvDialog* dialog)
 
 double ReadMechJointDialogNumber(kvDialog* dialog, int id, int quantity)
 {
-    const std::optional<std::string> text = DlgGetEditText(dialog, id);
-    if (!text)
-        return DBL_MAX;
-    char* end = nullptr;
-    const double value = std::strtod(text->c_str(), &end);
-    while (end != nullptr && *end == ' ')
-        ++end;
-    if (end == text->c_str() || *end != '\0' || !std::isfinite(value))
-        return -DBL_MAX;
-    return quantity == QC_PLAIN || quantity == QC_FACTOR || quantity == QC_POISSON
-               ? value
-               : ConvertFromUnit(quantity, value);
+    return DlgGetEditDouble(dialog, id, static_cast<QuantityCode>(quantity), FieldReport::Silent);
 }
 
 void ApplyMechJointSpacingRule(MechJointSpacing& s, int n, bool symmetric, bool equalPitch, double L)
