@@ -117,21 +117,6 @@ void SetAnsysOrientationDefault(Handle options)
     SetItemDoubleVar(0.0, VRX_orientation, options);
 }
 
-void DefineTargetFeScales(Scales scales)
-{
-    if (scales == Scales::All) {
-        DefineFeScales();
-        return;
-    }
-    Handle general = GetCurrentItem(IT_GENERAL);
-    if (general == nullptr)
-        return;
-    for (int var : {VRG_fescale_length, VRG_fescale_force, VRG_fescale_mass, VRG_fescale_modulus,
-                    VRG_fescale_Tscale, VRG_fescale_Toffset})
-        if (GetItemDoubleVar(var, general) >= RF_CRIT)
-            SetItemDoubleVar(var == VRG_fescale_Toffset ? 0.0 : 1.0, var, general);
-}
-
 int InitTextExportDialog(const TextTarget& target, kvDialog* dialog)
 {
     DlgSetLabelText(dialog, ItemCaption, PluralCaption(ItemType));
@@ -144,7 +129,7 @@ int InitTextExportDialog(const TextTarget& target, kvDialog* dialog)
     Handle options = CurrentExportOptions();
     if (options == nullptr)
         return 0;
-    DefineTargetFeScales(target.scales);
+    DefineFeScales(target.scales == Scales::All);
     SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[target.slot].c_str());
     if (target.clearAngles) {
         if (AnalysisSelection.values != nullptr)
