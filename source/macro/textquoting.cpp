@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -48,18 +49,29 @@ size_t Utf8Sequence(const std::string& text, size_t i, unsigned& code)
     return length;
 }
 
-std::string PythonLiteral(const std::string& text)
+// Calls `each(code, sequence)` for each character of the UTF-8 text; a byte
+// that starts no well-formed sequence comes as U+FFFD.
+template <typename Each>
+void ForEachCharacter(const std::string& text, Each each)
 {
-    std::string out = "'";
     for (size_t i = 0; i < text.size();) {
         unsigned code = 0;
         const size_t length = Utf8Sequence(text, i, code);
         if (length == 0) {
-            out += Replacement;
+            each(0xFFFDu, std::string_view(Replacement));
             ++i;
-            continue;
+        } else {
+            each(code, std::string_view(text).substr(i, length));
+            i += length;
         }
-        if (length > 1) {
+    }
+}
+
+std::string PythonLiteral(const std::string& text)
+{
+    std::string out = "'";
+    ForEachCharacter(text, [&](unsigned code, std::string_view sequence) {
+        if (sequence.size() > 1) {
             // U+2028, U+2029 and U+0085 are no line ends to Python, but some
             // editors break lines there; escaped they read back alike.
             if (code == 0x85 || code == 0x2028 || code == 0x2029) {
@@ -67,7 +79,7 @@ std::string PythonLiteral(const std::string& text)
                 std::snprintf(escape, sizeof escape, code > 0xFF ? "\\u%04x" : "\\x%02x", code);
                 out += escape;
             } else {
-                out.append(text, i, length);
+                out += sequence;
             }
         } else if (code == '\\' || code == '\'' || code == '"') {
             out += '\\';
@@ -85,22 +97,14 @@ std::string PythonLiteral(const std::string& text)
         } else {
             out += static_cast<char>(code);
         }
-        i += length;
-    }
+    });
     return out + "'";
 }
 
 std::string XmlEscaped(const std::string& text)
 {
     std::string out;
-    for (size_t i = 0; i < text.size();) {
-        unsigned code = 0;
-        const size_t length = Utf8Sequence(text, i, code);
-        if (length == 0) {
-            out += Replacement;
-            ++i;
-            continue;
-        }
+    ForEachCharacter(text, [&](unsigned code, std::string_view sequence) {
         switch (code) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -115,10 +119,9 @@ std::string XmlEscaped(const std::string& text)
             if (code < 0x20 || code == 0xFFFE || code == 0xFFFF)
                 out += Replacement;
             else
-                out.append(text, i, length);
+                out += sequence;
         }
-        i += length;
-    }
+    });
     return out;
 }
 
