@@ -461,6 +461,49 @@ TEST_F(TextExportsTest, MacroLookupsAndTheSharedScriptSlot)
     EXPECT_EQ(std::filesystem::path(offered).filename(), "back.py");
 }
 
+// The ply exports tell a failing macro and a file they cannot write in the
+// writer's words and leave the old file as it was.
+TEST_F(TextExportsTest, PlyExportsTellFailuresAndWriteNothing)
+{
+    struct Target {
+        const char* name;
+        DialogProc proc;
+        const char* viewType;
+    };
+    const Target targets[] = {
+        {"ACP", FeExportAcpDlgProc, "fxacp_ply"},       {"Ravelinx", FeExportRavelinxDlgProc, "fxrv_ply"},
+        {"Workbench", FeExportWorkbenchDlgProc, "fxawb_ply"}, {"RadTherm", FeExportRadthermDlgProc, "fxrt_ply"},
+        {"Laminate Modeler", FeExportLaminateModelerDlgProc, "fxlamod"},
+        {"NISA", FeExportNisaDlgProc, "fxni_material"},
+    };
+    const std::string old = scratch.Write("old.out", "previous export\n");
+    const std::string locked = scratch / "no such folder/x.out";
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.name);
+        // A choice nobody can answer ends the run without a page.
+        const std::string failing = std::string("menuid fxplies\ntitle \"t\"\ntype ") + target.viewType +
+                                    "\nselect \"Values\"\nply.E_1 \"first\"\nselectend\nfor.select\nselect.text\n"
+                                    "forend.select\n";
+        MacroRegistry = {MacroFileEntry{0, -1, scratch.Write("m.kmf", failing), {}, {}}};
+        LoadMacroHeaders(1);
+        MacroRegistryExists = true;
+        RecordedMessages().clear();
+        EXPECT_EQ(RunExport(target.proc, IT_PLY, Ok, old), DLG_OK);
+        ASSERT_FALSE(messages.Lines().empty());
+        EXPECT_EQ(messages.Lines().back(), "Error running macro");
+        EXPECT_EQ(ReadFile(old), "previous export\n");
+
+        MacroRegistry = {MacroFileEntry{
+            0, -1, scratch.Write("m.kmf", std::string("menuid fxplies\ntitle \"t\"\ntype ") + target.viewType + "\n\"x\"\n"),
+            {}, {}}};
+        LoadMacroHeaders(1);
+        RecordedMessages().clear();
+        EXPECT_EQ(RunExport(target.proc, IT_PLY, Ok, locked), DLG_OK);
+        EXPECT_EQ(messages.Lines(), std::vector<std::string>{locked + ": No such file or directory"});
+        EXPECT_FALSE(std::filesystem::exists(locked));
+    }
+}
+
 // The scripts parse with Python's own parser, hold nothing but literal
 // assignments, and give back the names unchanged with the values in FE units.
 TEST_F(TextExportsTest, ScriptsParseAndGiveBackNamesAndValues)
