@@ -60,15 +60,9 @@ void ResetFeImportResults(Handle feImport);
 // for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
 // not available in this version and closes it.
 inline constexpr DialogProc FeExportAnsysDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportAcpDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportRadthermDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportIdeasDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportNisaDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportLaminateModelerDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportLsDynaDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportWorkbenchDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportRavelinxDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc AnsysAcpImportDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc PressureVesselDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OndravelixCsvImportDlgProc = CommandNotAvailableDlgProc;
@@ -179,6 +173,31 @@ int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value);
 int AbaqusLayeredShellDlgProc(kvDialog* dialog, int code, intptr_t value);
 int AbaqusLayeredSolidDlgProc(kvDialog* dialog, int code, intptr_t value);
 int AbaqusSolidElementDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The export targets without card parameters (textexports.cpp), on
+// FEXPORTNASTRANDLG with its Parameters button hidden or disabled (message 4
+// takes IT_PLY or IT_LAMINATE): ANSYS Composite PrepPost (.py, slot 8; plies,
+// or laminates as "Sub Laminate" or "Stackup"), Ravelinx (.py of plies, slot 8
+// too) and Ansys Workbench/ACP (.xml of plies, slot 9), which reset the export
+// orientation VRX_orientation to 0 once per options item (VRX_an_defaults,
+// shared with the ANSYS MAPDL target) and whenever their entry differs from
+// the one each prepared last in the program run; RadTherm (.csv, slot 12; it
+// defines the heat-power scale too), MSC.Laminate Modeler (.txt, slot 5; its
+// macro under the menu slot of the item type) and NISA (.neu, slot 6;
+// "MATERIAL" of plies, "NKTP32" or "NKTP33" of laminates). The export angle
+// goes into the case before a preview or write: RadTherm and the ANSYS family
+// also into the first analysis angle, NISA into the case only, MSC.Laminate
+// Modeler nowhere. Names in the .py files are Python string literals and in
+// the .xml file escaped character data.
+int FeExportAcpDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportRavelinxDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportWorkbenchDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportRadthermDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportLaminateModelerDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportNisaDlgProc(kvDialog* dialog, int code, intptr_t value);
+// Forgets the entry each ANSYS-family dialog prepared last, as at program
+// start.
+void ResetTextExportState();
 
 // ---------------------------------------------------------------------------
 // FE import (feimportitem.cpp, feimportnew.cpp, abaqus.cpp)

@@ -276,6 +276,7 @@ const MacroKeyword MacroStatementTable[] = {
     {"plystress.", CompileAttribute<"plystress.">, RunPrintAttribute},
     {"plystressgroup.first", nullptr, RunStressGroupFirst},
     {"plystressgroup.ultimate", nullptr, RunStressGroupUltimate},
+    {"quote", CompileQuote, RunQuote},
     {"runbatch", CompileNextTokenText, RunRunBatch},
     {"section", nullptr, RunSection},
     {"selectend.all", CompileSelectEnd, RunSelectEndAll},
@@ -311,7 +312,7 @@ const MacroKeyword MacroStatementTable[] = {
     {"carpetplot", nullptr, RunCarpetPlotWord},
     {nullptr, nullptr, nullptr},
 };
-static_assert(std::size(MacroStatementTable) == 290, "289 statement rows and the end row");
+static_assert(std::size(MacroStatementTable) == 291, "290 statement rows and the end row");
 
 const MacroKeyword MacroCalculatorTable[] = {
     {")", CompileCloseParenthesis, RunCloseParenthesis},

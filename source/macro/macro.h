@@ -245,6 +245,7 @@ struct MacroContext {
     bool noLineBreak = false;             // ";": ignore the next line end
     std::array<int, 100> columnAlign{};   // alignment code per block column
     std::string numberFormat;             // page number format (at most 31 characters)
+    int textQuoting = 0;                  // MacroTextQuoting of printed text variables
     int plotType = 0;
     int font = 0;                         // font code
     int openLoops = 0;
@@ -413,6 +414,23 @@ bool FormatCheckedNumber(const char* format, double value, std::string& text);
 // "nastran" (8-character field) or a checked printf format. A format that is
 // not valid gives false and the empty text.
 bool FormatMacroNumber(const char* format, double value, std::string& text);
+
+// ---------------------------------------------------------------------------
+// Quoted texts (textquoting.cpp)
+// ---------------------------------------------------------------------------
+
+// How the word `quote` (followed by "none", "python", "xml" or "csv") makes the
+// macro print the values of text variables (names, comments) from then on, so
+// that a file another program parses or runs reads them back as they stand.
+enum MacroTextQuoting { MTQ_NONE = 0, MTQ_PYTHON = 1, MTQ_XML = 2, MTQ_CSV = 3 };
+// The text in the form of the quoting: MTQ_PYTHON a single-quoted Python
+// string literal (backslash, quotes and control characters as escapes,
+// letters beyond ASCII as they are); MTQ_XML with &amp; &lt; &gt; &quot;
+// &apos;, tab and line ends as character references and the control
+// characters XML cannot hold as U+FFFD; MTQ_CSV a CSV field in double
+// quotes, each quote doubled; MTQ_NONE unchanged. Byte sequences
+// that are not UTF-8 become U+FFFD in both quoted forms.
+std::string QuoteMacroText(int quoting, const std::string& text);
 
 // ---------------------------------------------------------------------------
 // Value stores (sto, rcl, legend texts)

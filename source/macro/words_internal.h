@@ -255,6 +255,8 @@ int RunColour(MacroContext* ctx);
 int CompileFont(MacroContext* ctx);
 int RunFont(MacroContext* ctx);
 int CompileFormat(MacroContext* ctx);
+int CompileQuote(MacroContext* ctx);
+int RunQuote(MacroContext* ctx);
 int RunFormat(MacroContext* ctx);
 int CompileFormatOf(MacroContext* ctx);
 int RunPushFormatOf(MacroContext* ctx);

@@ -65,6 +65,8 @@ int PrintMacroVariable(MacroContext* ctx, int var)
     std::string text;
     if (MacroVariableText(var, ctx->numberFormat.c_str(), mark, FormatMacroNumber, text) != 1)
         return 0;
+    if (ctx->textQuoting != MTQ_NONE && GetVarStorageKind(var) == SK_STRING)
+        text = QuoteMacroText(ctx->textQuoting, text);
     PrintMacroText(ctx, text.c_str());
     return 1;
 }

@@ -18,6 +18,9 @@ protected:
     {
         ExportFileNameSlots[4] = "Korvan export.inp";
         ExportFileNameSlots[11] = "Korvan export.fem";
+        for (auto [slot, name] : {std::pair{5, "Korvan export.txt"}, {6, "Korvan export.neu"},
+                                  {8, "Korvan export.py"}, {12, "Korvan export.csv"}})
+            ExportFileNameSlots[slot] = name;
         FeExchangeTest::TearDown();
     }
 };
@@ -33,6 +36,10 @@ TEST_F(ExportFailuresTest, EachTargetTellsTheFailureAndWritesNothing)
     const Target targets[] = {
         {"ABAQUS", FeExportAbaqusDlgProc, "fxab_lshell", "No output macro for ABAQUS LAYERED SHELL"},
         {"Draventis", FeExportDraventisDlgProc, "fxdv_pcomp", "No output macro for Draventis laminates"},
+        {"ANSYS ACP", FeExportAcpDlgProc, "fxacp_sublam", "No output macro for ANSYS ACP sub laminates"},
+        {"RadTherm", FeExportRadthermDlgProc, "fxrt_laminate", "No output macro for RadTherm laminates"},
+        {"MSC.Laminate Modeler", FeExportLaminateModelerDlgProc, "fxlamod", "No output macro for MSC.Laminate Modeler"},
+        {"NISA", FeExportNisaDlgProc, "fxni_nktp32", "No output macro for NISA NKTP32"},
     };
     const std::string old = scratch.Write("old.out", "previous export\n");
     const std::string locked = scratch / "no such folder/x.out";

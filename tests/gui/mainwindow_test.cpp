@@ -447,7 +447,7 @@ TEST_F(QtMainWindowTest, FeExportRefusalsNameWhatIsMissing)
     EXPECT_TRUE(record.Has("No laminates in the active case")) << record.All();
     ActiveItemView = FindItemViewColumns(IT_PLY);
     record = Run(2004);
-    EXPECT_TRUE(record.Has("Export to ANSYS Workbench is not available")) << record.All();
+    EXPECT_TRUE(record.Has("dialog FEXPORTNASTRANDLG")) << record.All();
 }
 
 TEST_F(QtMainWindowTest, SortDialogReordersTheStore)
