@@ -54,12 +54,11 @@ void ResetFeImportResults(Handle feImport);
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the export targets other than NASTRAN, Draventis and ABAQUS,
+// provisional: the export targets other than NASTRAN, Draventis, ABAQUS and ANSYS MAPDL,
 // the import dialogs of the product-family CSV, ANSYS ACP and pressure vessel
 // files and the FE import object dialog are not built yet; each name stands
 // for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
 // not available in this version and closes it.
-inline constexpr DialogProc FeExportAnsysDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAcpDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportRadthermDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
@@ -179,6 +178,26 @@ int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value);
 int AbaqusLayeredShellDlgProc(kvDialog* dialog, int code, intptr_t value);
 int AbaqusLayeredSolidDlgProc(kvDialog* dialog, int code, intptr_t value);
 int AbaqusSolidElementDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The ANSYS MAPDL target (ansysexport.cpp) on FEXPORTNASTRANDLG (message 4
+// takes IT_PLY or IT_LAMINATE): element type, real constant and material
+// commands of the ANSYS element types written into slot 2 by the first output
+// macro of the type's view type. A new options item gets the defaults of the
+// selected type; another type brings its defaults before its parameters,
+// preview or file, the type prepared last being kept for the program run.
+int FeExportAnsysDlgProc(kvDialog* dialog, int code, intptr_t value);
+// The KEYOPT parameter dialogs (ansyskeyopt.cpp) ANSYSSHELL91, ANSYSSHELL99,
+// ANSYSSHELL131, ANSYSSHELL181 (also SHELL181EXT), ANSYSSHELL281,
+// ANSYSSOLID64 and ANSYSSOLID46: ids, orientation, failure criteria and the
+// element's KEYOPT settings of the current export options item. OK stores
+// them (a malformed number keeps the dialog open); Cancel changes nothing.
+int AnsysShell91DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysShell99DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysShell131DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysShell181DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysShell281DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysSolid64DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysSolid46DlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // ---------------------------------------------------------------------------
 // FE import (feimportitem.cpp, feimportnew.cpp, abaqus.cpp)

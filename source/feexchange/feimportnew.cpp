@@ -235,5 +235,6 @@ void RegisterFeExchangeDialogs()
     RegisterFeExportDialogs();
     RegisterCardParamDialogs();
     RegisterAbaqusExportDialogs();
+    RegisterAnsysKeyoptDialogs();
     RegisterFeImportDialogs();
 }
