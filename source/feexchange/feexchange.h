@@ -54,7 +54,7 @@ void ResetFeImportResults(Handle feImport);
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the export targets other than NASTRAN, Draventis, ABAQUS and ANSYS MAPDL,
+// provisional: the export targets other than NASTRAN, Draventis, ABAQUS, ANSYS MAPDL and LS-DYNA,
 // the import dialogs of the product-family CSV, ANSYS ACP and pressure vessel
 // files and the FE import object dialog are not built yet; each name stands
 // for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
@@ -65,7 +65,6 @@ inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportIdeasDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportNisaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportLaminateModelerDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportLsDynaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportWorkbenchDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportRavelinxDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc AnsysAcpImportDlgProc = CommandNotAvailableDlgProc;
@@ -198,6 +197,17 @@ int AnsysShell181DlgProc(kvDialog* dialog, int code, intptr_t value);
 int AnsysShell281DlgProc(kvDialog* dialog, int code, intptr_t value);
 int AnsysSolid64DlgProc(kvDialog* dialog, int code, intptr_t value);
 int AnsysSolid46DlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The LS-DYNA target (lsdynaexport.cpp) on FEXPORTNASTRANDLG: the selected
+// laminates as composite parts ("PART_COMP") written into slot 7; the user
+// value is ignored. The part defaults come while VRX_orientation of the export
+// options is undefined. Preview and OK first delete the current laminate's
+// results and make the orientation the laminate angle; the preview runs no
+// applicability check.
+int FeExportLsDynaDlgProc(kvDialog* dialog, int code, intptr_t value);
+// LSDYNADLG: part and material ids, hourglass id, orientation and the combos
+// of the part and material options; every field must be given.
+int LsDynaParamsDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // ---------------------------------------------------------------------------
 // FE import (feimportitem.cpp, feimportnew.cpp, abaqus.cpp)

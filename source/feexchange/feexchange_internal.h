@@ -12,6 +12,7 @@ void RegisterAbaqusDialog();
 void RegisterCardParamDialogs();
 void RegisterAbaqusExportDialogs();
 void RegisterAnsysKeyoptDialogs();
+void RegisterLsDynaDialogs();
 
 // The controls of the export dialog frame FEXPORTNASTRANDLG.
 namespace export_frame {

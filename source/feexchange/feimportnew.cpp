@@ -236,5 +236,6 @@ void RegisterFeExchangeDialogs()
     RegisterCardParamDialogs();
     RegisterAbaqusExportDialogs();
     RegisterAnsysKeyoptDialogs();
+    RegisterLsDynaDialogs();
     RegisterFeImportDialogs();
 }

@@ -1,6 +1,6 @@
-// The ANSYS MAPDL export with real widgets under the offscreen platform: the
-// KEYOPT dialogs show a new export's defaults and close, and the export frame
-// lists the element types; a picture of each is saved for
+// The ANSYS MAPDL and LS-DYNA exports with real widgets under the offscreen platform: the
+// KEYOPT dialogs and the LS-DYNA parameters show a new export's defaults and
+// close, and the export frame lists the element types; a picture of each is saved for
 // scripts/dialog-screenshots.sh.
 #include "laminate/laminate_fixture.h"
 
@@ -89,6 +89,26 @@ TEST_F(QtAnsysParamsTest, TheTemplatesOfTheKeyoptDialogsShowTheirFields)
         SCOPED_TRACE(c.keyopt);
         EXPECT_EQ(RunPictured(c.type, c.row, c.picture, c.keyopt), c.title);
     }
+}
+
+// The LS-DYNA export and its parameter dialog.
+TEST_F(QtAnsysParamsTest, TheTemplateOfTheLsDynaParametersShowsItsFields)
+{
+    std::string title;
+    AppHooks.dialogShown = [&](kvDialog* dialog) {
+        SettleDialog(dialog);
+        if (AppGetWindowTitle(AnyWidget(dialog)) == "FE Export - LS-DYNA") {
+            SaveDialogScreenshot(dialog, "FEXPORTNASTRANDLG_LSDYNA");
+            AppDispatchMessage(AnyWidget(dialog), 353, EV_CLICKED);
+        } else if (AppGetWindowTitle(AnyWidget(dialog)) == "FE Export LS-DYNA Parameters") {
+            title = AppGetWindowTitle(AnyWidget(dialog));
+            SaveDialogScreenshot(dialog, "LSDYNADLG");
+        }
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    EXPECT_EQ(AppRunDialog(nullptr, "FEXPORTNASTRANDLG", FeExportLsDynaDlgProc, IT_LAMINATE), DLG_CANCEL);
+    AppHooks.dialogShown = nullptr;
+    EXPECT_EQ(title, "FE Export LS-DYNA Parameters");
 }
 
 } // namespace
