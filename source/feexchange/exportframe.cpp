@@ -198,10 +198,10 @@ void ExportToFile(kvDialog* dialog, int type)
 
 } // namespace
 
-int PrepareExport(kvDialog* dialog, int type)
+int PrepareExport(kvDialog* dialog, int type, int angleVar)
 {
     Handle options = GetCurrentItem(IT_FEXPORT);
-    const double theta = options != nullptr ? GetItemDoubleVar(VRX_theta, options) : 0.0;
+    const double theta = options != nullptr ? GetItemDoubleVar(angleVar, options) : 0.0;
     SetDoubleVar(type == IT_PLY ? VRG_PlyAngle : VRG_LamAngle, theta);
     if (AnalysisSelection.values == nullptr)
         AnalysisSelection.values = CreateArray(64, SK_DBL_TBL);

@@ -54,15 +54,13 @@ void ResetFeImportResults(Handle feImport);
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the export targets other than NASTRAN, Draventis and ABAQUS,
+// provisional: the export targets other than NASTRAN, Draventis, ABAQUS, ANSYS MAPDL and LS-DYNA,
 // the import dialogs of the product-family CSV, ANSYS ACP and pressure vessel
 // files and the FE import object dialog are not built yet; each name stands
 // for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
 // not available in this version and closes it.
-inline constexpr DialogProc FeExportAnsysDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportIdeasDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportLsDynaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc AnsysAcpImportDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc PressureVesselDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OndravelixCsvImportDlgProc = CommandNotAvailableDlgProc;
@@ -198,6 +196,36 @@ int FeExportNisaDlgProc(kvDialog* dialog, int code, intptr_t value);
 // Forgets the entry each ANSYS-family dialog prepared last, as at program
 // start.
 void ResetTextExportState();
+// The ANSYS MAPDL target (ansysexport.cpp) on FEXPORTNASTRANDLG (message 4
+// takes IT_PLY or IT_LAMINATE): element type, real constant and material
+// commands of the ANSYS element types written into slot 2 by the first output
+// macro of the type's view type. A new options item gets the defaults of the
+// selected type; another type brings its defaults before its parameters,
+// preview or file, the type prepared last being kept for the program run.
+int FeExportAnsysDlgProc(kvDialog* dialog, int code, intptr_t value);
+// The KEYOPT parameter dialogs (ansyskeyopt.cpp) ANSYSSHELL91, ANSYSSHELL99,
+// ANSYSSHELL131, ANSYSSHELL181 (also SHELL181EXT), ANSYSSHELL281,
+// ANSYSSOLID64 and ANSYSSOLID46: ids, orientation, failure criteria and the
+// element's KEYOPT settings of the current export options item. OK stores
+// them (a malformed number keeps the dialog open); Cancel changes nothing.
+int AnsysShell91DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysShell99DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysShell131DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysShell181DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysShell281DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysSolid64DlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysSolid46DlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The LS-DYNA target (lsdynaexport.cpp) on FEXPORTNASTRANDLG: the selected
+// laminates as composite parts ("PART_COMP") written into slot 7; the user
+// value is ignored. The part defaults come while VRX_orientation of the export
+// options is undefined. Preview and OK first delete the current laminate's
+// results and make the orientation the laminate angle; the preview runs no
+// applicability check.
+int FeExportLsDynaDlgProc(kvDialog* dialog, int code, intptr_t value);
+// LSDYNADLG: part and material ids, hourglass id, orientation and the combos
+// of the part and material options; every field must be given.
+int LsDynaParamsDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // ---------------------------------------------------------------------------
 // FE import (feimportitem.cpp, feimportnew.cpp, abaqus.cpp)

@@ -11,6 +11,8 @@ void RegisterFeImportDialogs();
 void RegisterAbaqusDialog();
 void RegisterCardParamDialogs();
 void RegisterAbaqusExportDialogs();
+void RegisterAnsysKeyoptDialogs();
+void RegisterLsDynaDialogs();
 
 // The controls of the export dialog frame FEXPORTNASTRANDLG.
 namespace export_frame {
@@ -47,10 +49,10 @@ int CheckExportApplies(kvDialog* dialog, int type);
 // FillExportItemList) and makes the first current; with none the selection
 // opens as soon as the dialog is up.
 void ListPreselectedItems(kvDialog* dialog, int type);
-// The export angle of the NASTRAN-style targets: VRX_theta copied into the
-// ply or laminate angle of the case options and the first analysis angle,
-// then CheckExportApplies.
-int PrepareExport(kvDialog* dialog, int type);
+// The export angle of a target (VRX_theta for the NASTRAN-style targets,
+// VRX_orientation for the ANSYS family) copied into the ply or laminate angle
+// of the case options and the first analysis angle, then CheckExportApplies.
+int PrepareExport(kvDialog* dialog, int type, int angleVar = VRX_theta);
 
 // One control of a parameter dialog bound to a variable of the current export
 // options item; a row of kind -1 ends a table, a row with variable 0 is one
@@ -72,3 +74,66 @@ void ShowParamEntries(kvDialog* dialog, const ParamEntry* entries);
 // (malformed, or blank where a value must be given), after its message with the
 // focus on it; the entries before it stay stored.
 int CommitParamDataMap(kvDialog* dialog, const ParamEntry* entries);
+
+// ---- option tables of the parameter dialogs (ansyskeyopt.cpp) ----
+
+// A text put into a control: the KEYOPT numbers beside the combos. A table
+// ends with a row whose id is 0 or negative.
+struct ControlText {
+    int id;
+    const char* text;
+};
+// One entry of a combo: all rows with the same control id, in table order, are
+// that combo's entries; the variable holds the stored value of the chosen one.
+// A table ends with a row whose id is 0 or negative.
+struct OptionTable {
+    int id;
+    const char* text;
+    int value;
+    int var;
+};
+// One option of a parameter dialog with its default: kind KeyoptInt is an int,
+// KeyoptPlain a number without unit conversion, any other kind the quantity of
+// a number shown in its display unit (no default). The control is an edit, a
+// combo (listed for its default only) or a check box. A table ends with a row
+// whose variable is -1.
+inline constexpr int KeyoptInt = 26;
+inline constexpr int KeyoptPlain = 15;
+enum KeyoptControl { KC_EDIT = 0, KC_COMBO = 1, KC_CHECK = 2 };
+struct KeyoptFieldTable {
+    int var;
+    int intDefault;
+    double doubleDefault;
+    int kind;
+    int id;
+    int control;
+};
+
+void SetControlTexts(kvDialog* dialog, const ControlText* table);
+// Appends each row's text to its combo, in table order.
+void FillOptionCombos(kvDialog* dialog, const OptionTable* table);
+// Selects in each combo the entry whose stored value equals the variable (none
+// when no row matches).
+void ShowOptionCombos(const OptionTable* table, kvDialog* dialog);
+// Stores into each combo's variable the stored value of the chosen entry (the
+// position itself past the rows, -1 with no choice).
+void StoreOptionCombos(const OptionTable* table, kvDialog* dialog);
+// Sets the int and plain rows to their defaults; the others keep their values.
+void SetKeyoptFieldDefaults(const KeyoptFieldTable* table);
+// The edits: ints with "%d", plain numbers with "%.3f" (empty when
+// undefined), the others in the display unit of their quantity.
+void ShowKeyoptFields(const KeyoptFieldTable* table, kvDialog* dialog);
+// Reads the edits in table order through the field readers: an empty int is
+// 0, an empty number undefined. 0 at the first malformed field, after its
+// message naming the field; the fields before it stay stored.
+int StoreKeyoptFields(kvDialog* dialog, const KeyoptFieldTable* table);
+void ShowKeyoptChecks(const KeyoptFieldTable* table, kvDialog* dialog);
+void StoreKeyoptChecks(kvDialog* dialog, const KeyoptFieldTable* table);
+
+// The ANSYS element type codes: 4 SHELL91, 5 SHELL99, 6 SHELL131, 7 SHELL181,
+// 8 SHELL181EXT, 9 SHELL281, 10 SOLID64, 11 SOLID46. Sets VRX_orientation to 0
+// and the defaults of the code's KEYOPT table (7 and 8 share one), for 4 also
+// the inverse Tsai-Wu choice; other codes set the orientation only.
+void SetAnsysKeyoptDefaults(int code);
+// VRX_an_fctsai: the chosen Tsai-Wu form while its check is set, else 0.
+void UpdateAnsysTsaiWuChoice();
