@@ -325,6 +325,8 @@ int Clicked(kvDialog* dialog, int code)
         ParameterControls(dialog);
     } else if (int p = IndexOf(ParameterRadios, 4, code); p >= 0) {
         s.parameter = p == 0 ? (LaminateCount() > 1 ? ParLaminates : ParNone) : ParLaminates + p;
+        // FPF+DLF is drawn for one laminate without parameter only.
+        TypeControls(dialog);
         ParameterControls(dialog);
         AxisControls(dialog);
         Refresh(dialog, false);
