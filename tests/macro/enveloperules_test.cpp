@@ -1,11 +1,11 @@
-// Tests of the shipped envelope rule files on the cross-ply of the failure
-// tests: the failure envelope points are the first-ply-failure reserve
+// Tests of the shipped envelope rule files and report macro on the cross-ply
+// of the failure tests: the failure envelope points are the first-ply-failure reserve
 // factors of the load directions times the directions (maximum stress
 // criterion written out by hand), the loading comes back unchanged, a
 // load-parameter step that could not end the loop is refused, and the
 // carpet-value envelope is the box of the laminate's strength allowables.
 #include "failure/crossply_fixture.h"
-#include "macro/macro_support.h"
+#include "macro_support.h"
 #include "rules/script_support.h"
 
 #include "analysis/analysis.h"
