@@ -4,6 +4,8 @@
 // writes into the envelope item and the options.
 #include "spec_fixture.h"
 
+#include "support/scratch.h"
+
 #include <cfloat>
 
 namespace {
@@ -202,6 +204,46 @@ TEST_F(EnvelopeSpecTest, StoreWritesTheSpecificationAndCloseDeletesIt)
     EXPECT_STREQ(GetItemStringVar(VRG_PlotYUnit, options), GetUnitLabel(QC_MOMENTLAM));
     Click(DLG_CANCEL);
     EXPECT_TRUE(GetItemsOfType(IT_ENV).empty());
+}
+
+// OK runs the report macro of the envelope slot; a second OK without change
+// keeps the computed flag, a changed axis clears it. The criteria parameter
+// sets the multiple-criteria flag and needs two criteria; closing clears it.
+TEST_F(EnvelopeSpecTest, RunsKeepTheComputedFlagUntilAChangeAndCriteriaNeedTwo)
+{
+    // Both plies reinforced, with first-failure allowables, so that the
+    // laminate passes the applicability check of the run.
+    for (Handle ply : {plyA, plyB}) {
+        SetItemIntVar(VRP_Physical, 4, ply);
+        SetCurrentItem(ply);
+        Handle strength = CreateStoreItem(IT_STRESS);
+        SetItemIntVar(VRS_Type, 1, strength);
+        for (int var : {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6})
+            SetItemDoubleVar(100e6, var, strength);
+    }
+    ScratchFolder folder;
+    AddMacro(45, 1, "envelope", folder.Write("e.kmf", "\"envelope\"\n"));
+    OpenWith({laminate});
+    EXPECT_EQ(MacroTitles(), std::vector<std::string>{"envelope"});
+    Click(DLG_OK);
+    // Headless, the macro's page has no window to show it.
+    EXPECT_EQ(MessageRecorder::Lines(),
+              std::vector<std::string>{"Result page of macro 'envelope' not shown (no window)"});
+    SetItemIntVar(VRG_IsComputed, 1, options);
+    Click(DLG_OK);
+    EXPECT_EQ(OptionInt(VRG_IsComputed), 1);
+    Click(545); // vertical N_xy
+    EXPECT_EQ(OptionInt(VRG_IsComputed), 0);
+
+    Click(556);
+    EXPECT_EQ(OptionInt(VRG_MultipleCrit), 1);
+    ClearItemTblVar(VRG_FailureFunctionsI, options);
+    SetItemIntTblVar(VRG_FailureFunctionsI, 0, options, 1);
+    RecordedMessages().clear();
+    Click(DLG_OK);
+    EXPECT_EQ(MessageRecorder::Lines(), std::vector<std::string>{"At least two failure criteria must be selected"});
+    Click(DLG_CANCEL);
+    EXPECT_EQ(OptionInt(VRG_MultipleCrit), 0);
 }
 
 } // namespace
