@@ -957,3 +957,51 @@ int LamSensOrientDlgProc(kvDialog* dialog, int code, intptr_t value);
 // Kinds 32 and 33: collects the selected laminates and loads, sets the value
 // list to {0} and opens DEFLAMSENLOR. Returns 1.
 int OpenLamSensOrientSpec(int row, kvWidget* parent, int itemClass);
+
+// ---- the failure/design envelope specification (envelopespec.cpp) ----
+
+// The range of the envelope's load parameter: From, To, Step in SI values of
+// the parameter's quantity, and that quantity code (as a double). It lives
+// for the program; a change of load type sets From, To and Step to 0.
+struct EnvelopeParameterRange {
+    double from = 0.0;
+    double to = 0.0;
+    double step = 0.0;
+    double quantity = 0.0;
+};
+// The range the envelope dialog keeps.
+EnvelopeParameterRange& EnvelopeRange();
+
+// The name of a load component of the load type (1 forces without
+// curvature, 2 forces and moments, 3 normalized stresses, 4 strains and
+// curvatures) at positions 0 to 5 (the axis components) and 6, 7 ("temp",
+// "moist"); "" where the type has none or out of range.
+const char* GetEnvelopeComponentName(int position, int loadType);
+// The quantity code of a load-parameter list position of the load type (the
+// zero-curvature list has temperature at 3 and moisture at 4); 0 outside.
+int GetLoadComponentQuantity(int position, int loadType);
+
+// Writes the dialog's choices into the current envelope specification item
+// (VRE_ExtLoadType, the axes, VRE_EnvType, VRE_EnvPara and the load
+// parameter with its range) and the options (VRG_DLF, VRG_env_temp,
+// VRG_env_moist, the plot unit labels). With `check` it first refuses an
+// undefined or empty load range, a step not positive and finite, a load
+// parameter that is an axis, a moment axis without curvature and fewer than
+// two failure criteria (each with its message), and with no laminate chosen
+// posts the laminate selection. 1 stored, 0 refused.
+int StoreEnvelopeSpec(kvDialog* dialog, const EnvelopeParameterRange* range, int check);
+// The run on OK: the laminates prepared and checked for kind 45, the report
+// macro run into a result window.
+void RunEnvelopeSpec(kvDialog* dialog);
+// DEFENVFD (kind 45), modeless.
+int EnvelopeSpecDlgProc(kvDialog* dialog, int code, intptr_t value);
+// ENVLOADPARADLG, modal, its value the EnvelopeParameterRange: From, To and
+// Step in the quantity's display unit; OK refuses them in order (From or To
+// outside the quantity's limits, To equal to or below From, a step not
+// positive, larger than the range, or giving more than five envelopes).
+int EnvelopeRangeDlgProc(kvDialog* dialog, int code, intptr_t value);
+// Kind 45: collects the selected laminates, sets the value list to {0} and
+// opens DEFENVFD. Returns 1.
+int OpenEnvelopeSpecDialog(int row, kvWidget* parent, int itemClass);
+// Forgets what the envelope dialog keeps between openings.
+void ResetEnvelopeSpecState();

@@ -212,6 +212,61 @@ const ControlTemplate SensOrientControls[] = {
     END,
 };
 
+#define AXIS_GROUP(text, x, first, second, third, fourth, fifth, sixth)                                           \
+    GROUP(text, x, 78, 150, 46), RADIO(first, "N_x", (x) + 6, 90, 46), RADIO(second, "N_y", (x) + 52, 90, 46),        \
+        RADIO(third, "N_xy", (x) + 98, 90, 46), RADIO(fourth, "M_x", (x) + 6, 106, 46),                                \
+        RADIO(fifth, "M_y", (x) + 52, 106, 46), RADIO(sixth, "M_xy", (x) + 98, 106, 46)
+
+const ControlTemplate EnvelopeControls[] = {
+    GROUP("Laminates", 6, 4, 150, 70),
+    LIST(206, 12, 15, 96, 54),
+    BUTTON(350, "Select", 112, 15, 38),
+    GROUP("Load type", 162, 4, 150, 70),
+    RADIO(533, "Forces and moments", 168, 16, 136),
+    RADIO(534, "Normalized stresses", 168, 29, 136),
+    RADIO(535, "Forces, zero-curvature", 168, 42, 136),
+    RADIO(536, "Strains and curvatures", 168, 55, 136),
+    AXIS_GROUP("Horizontal axis", 6, 555, 557, 558, 559, 560, 561),
+    AXIS_GROUP("Vertical axis", 162, 543, 544, 545, 546, 547, 548),
+    GROUP("Envelope type", 6, 128, 150, 60),
+    RADIO(482, "FPF", 12, 140, 56),
+    RADIO(483, "DLF", 12, 154, 56),
+    RADIO(755, "FPF+DLF", 12, 168, 56),
+    RADIO(554, "Design DLF/FPF", 70, 140, 82),
+    CHECK(298, "Design (FoS incl)", 70, 168, 82),
+    GROUP("Envelope parameter", 162, 128, 150, 60),
+    RADIO(550, "None", 168, 140, 60),
+    RADIO(551, "Layer", 168, 152, 60),
+    RADIO(552, "Load", 168, 164, 60),
+    RADIO(556, "Failure criterion", 168, 176, 66),
+    {CT_COMBOBOX, 563, "DLG_COMBO", 236, 150, 70, 80, 0, nullptr},
+    BUTTON(562, "Range...", 236, 166, 70),
+    GROUP("Failure criteria", 6, 192, 306, 34),
+    BUTTON(351, "Select...", 12, 204, 50),
+    LABEL(1313, " ", 68, 202, 238, 20),
+    BUTTON(357, "Analysis options...", 6, 230, 80),
+    LABEL(100, " ", 6, 248, 306, 18),
+    LABEL(-1, "Report", 6, 274, 40, 8),
+    {CT_COMBOBOX, 1137, "DLG_COMBO", 48, 272, 264, 60, 0, nullptr},
+    BUTTON(DLG_OK, "OK", 152, 292, 50),
+    BUTTON(DLG_CANCEL, "Close", 207, 292, 50),
+    BUTTON(DLG_HELP, "Help", 262, 292, 50),
+    END,
+};
+
+const ControlTemplate EnvelopeRangeControls[] = {
+    LABEL(619, "From", 6, 8, 64, 8),
+    {CT_EDIT, 358, "DLG_EDIT", 74, 6, 70, 12, 0, nullptr},
+    LABEL(621, "To", 6, 24, 64, 8),
+    {CT_EDIT, 359, "DLG_EDIT", 74, 22, 70, 12, 0, nullptr},
+    LABEL(623, "Step", 6, 40, 64, 8),
+    {CT_EDIT, 360, "DLG_EDIT", 74, 38, 70, 12, 0, nullptr},
+    BUTTON(155, "Units", 6, 58, 44),
+    BUTTON(DLG_OK, "OK", 54, 58, 44),
+    BUTTON(DLG_CANCEL, "Cancel", 102, 58, 44),
+    END,
+};
+
 const DialogTemplate SpecTemplates[] = {
     {"ANGLEDLG", "Laminate orientation range", AngleControls, 0},
     {"FAILFUNCPARAMDLG", "Failure criterion parameters", FailureParamsControls, 0},
@@ -222,6 +277,8 @@ const DialogTemplate SpecTemplates[] = {
     {"DEFPLY2DDLG", "Ply 2/3D behavior - analysis specification", PlyBehaviorControls, 0},
     {"DEFPLAM25DDLG", "P-laminate 2.5D behavior - analysis specification", PLaminateBehaviorControls, 0},
     {"DEFLAMSENLOR", "Laminate sensitivity to layer orientations - analysis specification", SensOrientControls, 0},
+    {"DEFENVFD", "Laminate failure/design envelopes - analysis specification", EnvelopeControls, 0},
+    {"ENVLOADPARADLG", "Envelope load parameter", EnvelopeRangeControls, 0},
     {nullptr, nullptr, nullptr, 0},
 };
 
@@ -235,6 +292,7 @@ const DialogTemplate SpecTemplates[] = {
 #undef LIST
 #undef END
 #undef BEHAVIOR_CONTROLS
+#undef AXIS_GROUP
 
 } // namespace
 
@@ -247,6 +305,7 @@ void RegisterLaminateSpecDialogs()
     RegisterAnalysisSpecOpener(26, OpenLaminateBehaviorSpec);
     RegisterAnalysisSpecOpener(32, OpenLamSensOrientSpec);
     RegisterAnalysisSpecOpener(33, OpenLamSensOrientSpec);
+    RegisterAnalysisSpecOpener(45, OpenEnvelopeSpecDialog);
     RegisterFreeEdgeDialogs();
     RegisterParameterRangeDialog();
 }
@@ -259,4 +318,5 @@ void ResetLaminateSpecDialogs()
     ResetMultipleCriteriaLists();
     ResetFreeEdgeResultState();
     ResetSensOrientState();
+    ResetEnvelopeSpecState();
 }

@@ -57,10 +57,13 @@ TEST_F(EnvelopeToolTest, EachToolLoadsItsRuleFileOnceAndStartsWithItsFact)
     EXPECT_EQ(CapturedLines(), std::vector<std::string>{"cv envelope"});
 }
 
-// The program ships both tools' rule files; they load without errors.
+// The program ships both tools' rule files; after the globals and the
+// object definitions that start-up loads, they load without errors.
 TEST_F(EnvelopeToolTest, TheShippedToolFilesLoad)
 {
     TestFolders() = {std::string(KORVAN_BIN_DIR) + "/rules"};
+    for (const char* name : {"variable.clp", "envfdobj.clp", "envcvobj.clp"})
+        EXPECT_EQ(LoadFromClipsPath(name), 1) << name;
     EXPECT_EQ(LoadFromClipsPath("envfdctr.clp"), 1);
     EXPECT_EQ(LoadFromClipsPath("envcvctr.clp"), 1);
     EXPECT_TRUE(CapturedLines().empty());

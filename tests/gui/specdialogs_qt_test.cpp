@@ -222,4 +222,48 @@ TEST_F(SpecDialogQtTest, TheRangeDialogTakesTypingAndRenders)
     EXPECT_EQ(range.step, 5.0);
 }
 
+// The envelope dialogs on widgets: clicks on the load type and the
+// parameter reach the envelope item, typed range values come back in SI, and
+// both dialogs are rendered.
+class EnvelopeDialogQtTest : public SpecDialogQtTest {
+protected:
+    void TearDown() override
+    {
+        RegisterAnalysisSpecOpener(45, nullptr);
+        SpecDialogQtTest::TearDown();
+    }
+};
+
+TEST_F(EnvelopeDialogQtTest, TheEnvelopeDialogsTakeClicksAndRender)
+{
+    SetItemDoubleVar(1.5, VRG_FoSv, options);
+    Open<EnvelopeSpecDlgProc>("DEFENVFD", 0);
+    Settle();
+    ClickOn(Opened(), 534); // normalized stresses
+    ClickOn(Opened(), 552); // load parameter
+    EXPECT_EQ(static_cast<QAbstractButton*>(WidgetOf(Opened(), 555))->text().toStdString(), "sig°_x");
+    Handle envelope = GetCurrentItem(IT_ENV);
+    ASSERT_NE(envelope, nullptr);
+    EXPECT_EQ(GetItemIntVar(envelope, VRE_ExtLoadType), 3);
+    EXPECT_EQ(GetItemIntVar(envelope, VRE_EnvPara), 2);
+    Screenshot(Opened(), "DEFENVFD");
+
+    EnvelopeParameterRange range = {0.0, 0.0, 0.0, QC_TEMPERATURE};
+    const int closed = RunShown(
+        "ENVLOADPARADLG", EnvelopeRangeDlgProc,
+        [](kvDialog* dialog) {
+            TypeInto(dialog, 358, "20");
+            TypeInto(dialog, 359, "80");
+            TypeInto(dialog, 360, "20");
+            Screenshot(dialog, "ENVLOADPARADLG");
+            ClickOn(dialog, DLG_OK);
+        },
+        reinterpret_cast<intptr_t>(&range));
+    EXPECT_EQ(closed, DLG_OK);
+    EXPECT_DOUBLE_EQ(range.to - range.from, 60.0);
+    EXPECT_DOUBLE_EQ(range.step, 20.0);
+    CloseOpened();
+    EXPECT_TRUE(GetItemsOfType(IT_ENV).empty());
+}
+
 } // namespace

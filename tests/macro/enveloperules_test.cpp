@@ -1,0 +1,168 @@
+// Tests of the shipped envelope rule files and report macro on the cross-ply
+// of the failure tests: the failure envelope points are the first-ply-failure reserve
+// factors of the load directions times the directions (maximum stress
+// criterion written out by hand), the loading comes back unchanged, a
+// load-parameter step that could not end the loop is refused, and the
+// carpet-value envelope is the box of the laminate's strength allowables.
+#include "failure/crossply_fixture.h"
+#include "macro_support.h"
+#include "rules/script_support.h"
+
+#include "analysis/analysis.h"
+#include "laminate/laminate.h"
+#include "rules/rules.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+class EnvelopeRulesTest : public CrossPlyFailureTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetClipsOutputSink(CaptureLine);
+        SetClipsPathSource(TestFolderEntry);
+        ASSERT_EQ(CreateClipsEnvironment(), 0);
+        TestFolders() = {std::string(KORVAN_BIN_DIR) + "/rules"};
+        for (const char* name : {"variable.clp", "envfdobj.clp", "envcvobj.clp"})
+            ASSERT_EQ(LoadFromClipsPath(name), 1) << name;
+    }
+    static void TearDownTestSuite()
+    {
+        TestFolders().clear();
+        SetClipsOutputSink(nullptr);
+        SetClipsPathSource(nullptr);
+    }
+
+    void SetUp() override
+    {
+        CrossPlyFailureTest::SetUp();
+        CapturedLines().clear();
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        envelope = CreateStoreItem(IT_ENV);
+        SetItemIntVar(VRE_ExtLoadType, LOAD_FORCEM, envelope);
+        SetItemIntVar(VRE_XComponent, 1, envelope);
+        SetItemIntVar(VRE_YComponent, 2, envelope);
+        SetItemIntVar(VRE_EnvType, 0, envelope);
+        SetItemIntVar(VRE_EnvPara, 0, envelope);
+    }
+
+    std::vector<Handle> Envelopes() const { return GetItemsOfType(IT_ENVRES); }
+
+    // The envelope point on the ray of direction (cx, cy), or NaN.
+    static std::array<double, 2> PointOnRay(Handle result, double cx, double cy)
+    {
+        for (int k = 0; k < GetItemTblCount(VRE_XRes, result); ++k) {
+            const double x = GetItemDoubleTblVar(VRE_XRes, result, k), y = GetItemDoubleTblVar(VRE_YRes, result, k);
+            if (std::fabs(x * cy - y * cx) <= 1e-9 * std::hypot(x, y) && x * cx + y * cy > 0.0)
+                return {x, y};
+        }
+        return {NAN, NAN};
+    }
+
+    std::vector<HandLayer> layers = HandLayers({0, 90, 90, 0}, CarbonEpoxy);
+    Handle envelope = nullptr;
+};
+
+TEST_F(EnvelopeRulesTest, FirstPlyFailurePointsAreTheReserveFactorTimesTheDirection)
+{
+    SetLoads({7.0, -3.0, 2.0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(RunFdEnvelopeTool(), 1);
+    const std::vector<Handle> results = Envelopes();
+    ASSERT_EQ(results.size(), 1u) << ::testing::PrintToString(CapturedLines());
+    EXPECT_GE(GetItemTblCount(VRE_XRes, results[0]), 60);
+    const double s = std::sqrt(0.5);
+    const std::array<double, 2> rays[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {s, s}, {-s, s}, {s, -s}};
+    for (const auto& [cx, cy] : rays) {
+        const double rf = LaminateMaxStressRF(layers, {cx, cy, 0.0});
+        const std::array<double, 2> point = PointOnRay(results[0], cx, cy);
+        EXPECT_NEAR(point[0], rf * cx, 1e-9 * rf) << cx << " " << cy;
+        EXPECT_NEAR(point[1], rf * cy, 1e-9 * rf) << cx << " " << cy;
+    }
+    // The loading is as it was.
+    EXPECT_EQ(GetItemDoubleVar(VRD_f1, variablePart), 7.0);
+    EXPECT_EQ(GetItemDoubleVar(VRD_f2, variablePart), -3.0);
+    EXPECT_EQ(GetItemDoubleVar(VRD_f3, variablePart), 2.0);
+    EXPECT_EQ(GetItemIntVar(loading, VRD_Type), LOAD_FORCEM);
+}
+
+// The shipped report macro runs the tool and lists the points: its first row
+// is the ray along +N_x, the laminate's first-ply-failure allowable N_x.
+TEST_F(EnvelopeRulesTest, TheShippedReportListsTheEnvelopeFromTheAllowableOnTheHorizontalAxis)
+{
+    MacroRegistry = {MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/lamenv_fd.kmf", "Envelope", ""}};
+    MacroRegistryExists = true;
+    ResultPage* page = ExecuteMacro(0, nullptr);
+    const std::vector<std::string> rows = PageRows(page);
+    FreeResultPage(page);
+    FreeMacroRegistry();
+    const auto header = std::find(rows.begin(), rows.end(), "Horizontal|Vertical");
+    ASSERT_TRUE(header != rows.end() && header + 1 != rows.end()) << ::testing::PrintToString(rows);
+    std::istringstream first(header[1]);
+    double x = 0.0, y = 1.0;
+    char bar = 0;
+    ASSERT_TRUE(first >> x >> bar >> y) << header[1];
+    const double allowable = LaminateMaxStressRF(layers, {1.0, 0.0, 0.0});
+    EXPECT_NEAR(x, allowable, 1e-5 * allowable);
+    EXPECT_NEAR(y, 0.0, 1e-9 * allowable);
+    EXPECT_EQ(rows.end() - header - 1, GetItemTblCount(VRE_XRes, Envelopes().at(0)));
+}
+
+// A constant N_xy as the load parameter moves every point: the point of a
+// ray is the reserve factor of the ray's load on top of the fixed shear.
+TEST_F(EnvelopeRulesTest, LoadParameterValuesEachGiveAnEnvelopeOnTopOfTheirLoad)
+{
+    SetItemIntVar(VRE_EnvPara, 2, envelope);
+    SetItemIntVar(VRE_EnvLoadPara, 2, envelope);
+    SetItemStringVar(VRE_EnvParaComp, envelope, "N_xy");
+    SetItemDoubleVar(0.0, VRE_EnvParaFrom, envelope);
+    SetItemDoubleVar(20e3, VRE_EnvParaTo, envelope);
+    SetItemDoubleVar(10e3, VRE_EnvParaStep, envelope);
+    EXPECT_EQ(RunFdEnvelopeTool(), 1);
+    const std::vector<Handle> results = Envelopes();
+    ASSERT_EQ(results.size(), 3u) << ::testing::PrintToString(CapturedLines());
+    for (int i = 0; i < 3; ++i) {
+        const double rf = LaminateMaxStressRF(layers, {0.0, 1.0, 0.0}, {0.0, 0.0, 10e3 * i});
+        EXPECT_NEAR(PointOnRay(results[static_cast<size_t>(i)], 0, 1)[1], rf, 1e-9 * rf) << i;
+    }
+    EXPECT_EQ(GetItemDoubleVar(VRD_f3, constantPart), 0.0);
+}
+
+TEST_F(EnvelopeRulesTest, AStepThatCannotEndTheLoopIsRefused)
+{
+    SetItemIntVar(VRE_EnvPara, 2, envelope);
+    SetItemIntVar(VRE_EnvLoadPara, 2, envelope);
+    SetItemDoubleVar(0.0, VRE_EnvParaFrom, envelope);
+    SetItemDoubleVar(20e3, VRE_EnvParaTo, envelope);
+    for (double step : {0.0, -5.0, DBL_MAX, static_cast<double>(NAN)}) {
+        SetItemDoubleVar(step, VRE_EnvParaStep, envelope);
+        CapturedLines().clear();
+        EXPECT_EQ(RunFdEnvelopeTool(), 1);
+        EXPECT_TRUE(Envelopes().empty()) << step;
+        EXPECT_EQ(CapturedLines(),
+                  std::vector<std::string>{"Envelope: the load-parameter step must be positive and finite"});
+    }
+}
+
+TEST_F(EnvelopeRulesTest, CarpetValueEnvelopeIsTheBoxOfTheStrengthAllowables)
+{
+    SetItemIntVar(VRE_XComponent, 1, envelope);
+    SetItemIntVar(VRE_YComponent, 3, envelope);
+    EXPECT_EQ(RunCvEnvelopeTool(), 1);
+    const std::vector<Handle> results = Envelopes();
+    ASSERT_EQ(results.size(), 1u) << ::testing::PrintToString(CapturedLines());
+    ASSERT_EQ(GetItemTblCount(VRE_XRes, results[0]), 5);
+    // Allowable stresses: the failing laminate stress N/h in each direction.
+    const double h = TotalThickness(layers);
+    const double xt = LaminateMaxStressRF(layers, {1, 0, 0}) / h, xc = LaminateMaxStressRF(layers, {-1, 0, 0}) / h;
+    const double sp = LaminateMaxStressRF(layers, {0, 0, 1}) / h, sn = LaminateMaxStressRF(layers, {0, 0, -1}) / h;
+    const double corners[5][2] = {{xt, sp}, {-xc, sp}, {-xc, -sn}, {xt, -sn}, {xt, sp}};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_NEAR(GetItemDoubleTblVar(VRE_XRes, results[0], k), corners[k][0], 1e-6 * xt) << k;
+        EXPECT_NEAR(GetItemDoubleTblVar(VRE_YRes, results[0], k), corners[k][1], 1e-6 * xt) << k;
+    }
+}
+
+} // namespace
