@@ -153,6 +153,7 @@ void ClearClipsEnvironment()
     if (!Environment)
         return;
     EnvClear(Environment);
+    ForgetLoadedClipsFiles();
     FlushClipsOutput();
 }
 

@@ -14,8 +14,8 @@ namespace {
 FolderEntrySource ClipsPathSource = nullptr;
 
 // Every name LoadClipsFile was asked for, as the caller passed it, with the
-// result of its one load. Names stay for the whole process; clearing or
-// resetting the engine keeps them.
+// result of its one load. Names stay while the engine keeps their constructs:
+// resetting keeps them, clearing the engine forgets them.
 struct LoadedClipsFile {
     std::string name;
     int result;
@@ -84,6 +84,11 @@ int LoadClipsFileFrom(void* environment, const std::string& path, bool isBatch)
 }
 
 } // namespace
+
+void ForgetLoadedClipsFiles()
+{
+    LoadedClipsFiles.clear();
+}
 
 void SetClipsPathSource(FolderEntrySource source)
 {

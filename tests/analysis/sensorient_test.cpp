@@ -3,11 +3,45 @@
 // switch without loads, and the change check between runs.
 #include "spec_fixture.h"
 
+#include "rules/rules.h"
 #include "support/scratch.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 namespace {
+
+const std::string ShippedRuleFolder = KORVAN_TEST_DATA_DIR "/../../data/rules";
+const std::string ShippedMacroFolder = KORVAN_TEST_DATA_DIR "/../../data/macros";
+
+std::optional<std::string> ShippedRules(int index)
+{
+    return index == 0 ? std::optional<std::string>(ShippedRuleFolder) : std::nullopt;
+}
+
+// The in-plane engineering constants {E_x, E_y, G_xy} of a symmetric
+// laminate of equal plies at the angles (one half listed), by laminate
+// theory: A = sum Qbar t, a = A^-1, E_x = 1 / (h a11), E_y = 1 / (h a22),
+// G_xy = 1 / (h a66).
+std::array<double, 3> SymmetricConstants(const PlyConstants& k, const std::vector<double>& half)
+{
+    std::array<double, 9> A{};
+    for (double angle : half) {
+        const std::array<double, 9> q = QbarAt(k, angle);
+        for (int i = 0; i < 9; ++i)
+            A[i] += 2.0 * q[i] * k.t;
+    }
+    const double h = 2.0 * k.t * static_cast<double>(half.size());
+    const double det = A[0] * (A[4] * A[8] - A[5] * A[7]) - A[1] * (A[3] * A[8] - A[5] * A[6]) +
+                       A[2] * (A[3] * A[7] - A[4] * A[6]);
+    const double a11 = (A[4] * A[8] - A[5] * A[7]) / det;
+    const double a22 = (A[0] * A[8] - A[2] * A[6]) / det;
+    const double a66 = (A[0] * A[4] - A[1] * A[3]) / det;
+    return {1.0 / (h * a11), 1.0 / (h * a22), 1.0 / (h * a66)};
+}
 
 class SensOrientTest : public SpecDialogTest {
 protected:
@@ -139,6 +173,76 @@ TEST_F(SensOrientTest, AChangeSinceTheLastRunClearsTheComputedFlag)
     Press(347);
     EXPECT_EQ(OptionInt(VRG_IsComputed), 0);
     EXPECT_EQ(MacroTitles(), std::vector<std::string>{"failure"});
+}
+
+// OK runs the shipped orientation rules and report: the extremes of the
+// engineering constants over the nominal laminate and every tolerance corner
+// equal those of the laminates at those angles by laminate theory, the
+// stack gets its angles back and the page shows the study.
+TEST_F(SensOrientTest, TheShippedRulesReportTheExtremesOverTheToleranceCorners)
+{
+    ASSERT_EQ(CreateClipsEnvironment(), 0);
+    ClearClipsEnvironment();
+    SetClipsPathSource(ShippedRules);
+    const std::vector<double> nominal = {0, 45, -45, 90, 90, -45, 45, 0};
+    Handle quasi = Angles("Q", {0, 45, -45, 90, 90, -45, 45, 0});
+    Select(&AnalysisSelection.laminates, {quasi});
+    AddMacro(32, 1, "Sensitivity to layer orientations", ShippedMacroFolder + "/lamsen_orient25d.kmf");
+    Open<LamSensOrientDlgProc>("DEFLAMSENLOR", 0);
+    const double tolerance0 = 3.0, tolerance45 = 5.0, tolerance90 = 2.0;
+    Type(569, "3");
+    PickRow(1);
+    Type(569, "5");
+    PickRow(3);
+    Type(569, "2");
+    ForcedMacroOutputFile = folder.path() + "/study.txt";
+    RecordedMessages().clear();
+
+    Click(DLG_OK);
+    ForcedMacroOutputFile.clear();
+    SetClipsPathSource(nullptr);
+
+    EXPECT_TRUE(MessageRecorder::Lines().empty()) << ::testing::PrintToString(MessageRecorder::Lines());
+    std::vector<std::array<double, 3>> laminates = {SymmetricConstants(CarbonEpoxy, {0, 45, -45, 90})};
+    for (double d0 : {-tolerance0, tolerance0})
+        for (double d45 : {-tolerance45, tolerance45})
+            for (double d90 : {-tolerance90, tolerance90})
+                laminates.push_back(SymmetricConstants(CarbonEpoxy, {d0, 45 + d45, -45, 90 + d90}));
+    const std::vector<Handle> results = ChildrenOf(quasi, IT_LAMSEN);
+    ASSERT_EQ(results.size(), 1u);
+    Handle result = results[0];
+    EXPECT_EQ(GetItemIntVar(result, VRLS_Owner), 1);
+    EXPECT_EQ(GetItemTblCount(VRLS_LaminateCodes, result), 9);
+    for (int q = 0; q < 3; ++q) {
+        double low = DBL_MAX, high = -DBL_MAX;
+        for (const auto& values : laminates) {
+            low = std::min(low, values[q]);
+            high = std::max(high, values[q]);
+        }
+        EXPECT_NEAR(GetItemDoubleTblVar(VRLS_Values, result, q), laminates[0][q], 1e-9 * laminates[0][q]) << q;
+        EXPECT_NEAR(GetItemDoubleTblVar(VRLS_Min_Eng, result, q), low, 1e-9 * low) << q;
+        EXPECT_NEAR(GetItemDoubleTblVar(VRLS_Max_Eng, result, q), high, 1e-9 * high) << q;
+        EXPECT_LT(low, high) << q;
+    }
+    // The orientations of the laminate of smallest E_x, one per varied
+    // orientation in list order: 0 turned either way, 45 and 90 each to the
+    // side that gives the smaller E_x among the corners.
+    std::vector<double> turned = Table(result, VRLS_Min_LayerOrientations);
+    ASSERT_EQ(turned.size(), 3u);
+    const double lowest = GetItemDoubleTblVar(VRLS_Min_Eng, result, 0);
+    EXPECT_NEAR(SymmetricConstants(CarbonEpoxy, {turned[0], turned[1], -45, turned[2]})[0], lowest, 1e-9 * lowest);
+
+    std::vector<double> angles;
+    for (Handle layer : Stack(quasi))
+        angles.push_back(GetItemDoubleVar(VRY_Ltheta, layer));
+    EXPECT_EQ(angles, nominal);
+
+    std::ifstream report(folder.path() + "/study.txt");
+    std::stringstream text;
+    text << report.rdbuf();
+    EXPECT_NE(text.str().find("Sensitivity to layer orientations, 2.5D behavior Q"), std::string::npos)
+        << text.str();
+    EXPECT_NE(text.str().find("E_x"), std::string::npos) << text.str();
 }
 
 } // namespace

@@ -69,6 +69,21 @@ TEST_F(RuleFileTest, NameIsLoadedOncePerProcessEvenAfterAFailure)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+// A clear removes the file's constructs, so the next request loads it again
+// instead of answering "loaded" while its functions are gone.
+TEST_F(RuleFileTest, AClearedEngineLoadsItsFilesAgain)
+{
+    first_.Write("cleared.clp", "(deffunction cleared-value () 7)\n");
+    EXPECT_EQ(LoadClipsFile("cleared.clp"), 1);
+    ClearClipsEnvironment();
+    EXPECT_EQ(LoadClipsFile("cleared.clp"), 1);
+    EXPECT_EQ(Evaluate("(cleared-value)"), std::vector<std::string>{"7"});
+    ResetClipsEnvironment();
+    first_.Write("cleared.clp", "(deffunction cleared-value () 8)\n");
+    EXPECT_EQ(LoadClipsFile("cleared.clp"), 1);
+    EXPECT_EQ(Evaluate("(cleared-value)"), std::vector<std::string>{"7"}) << "a reset keeps the loaded file";
+}
+
 TEST_F(RuleFileTest, FileWithErrorsGivesMinusOneAfterEachFolder)
 {
     const std::string broken = "(deffunction broken-value ( 1)\n";
