@@ -122,6 +122,13 @@ void BoundRuleCallDepth(void* environment)
     }
 }
 
+// Runs when a clear goes through (from the program or a rule file's
+// (clear)): the loaded files' constructs are gone, so their names are too.
+void ForgetLoadedFilesOnClear(void*)
+{
+    ForgetLoadedClipsFiles();
+}
+
 } // namespace
 
 int CreateClipsEnvironment()
@@ -140,6 +147,7 @@ int CreateClipsEnvironment()
     EnvDefineFunction2(created, "exit", 'v', reinterpret_cast<int (*)(void*)>(reinterpret_cast<void (*)()>(RuleBatchExit)),
                        "RuleBatchExit", "01n");
     BoundRuleCallDepth(created);
+    EnvAddClearFunction(created, "korvan-loaded-files", ForgetLoadedFilesOnClear, 0);
     return 0;
 }
 
@@ -153,7 +161,6 @@ void ClearClipsEnvironment()
     if (!Environment)
         return;
     EnvClear(Environment);
-    ForgetLoadedClipsFiles();
     FlushClipsOutput();
 }
 

@@ -83,9 +83,11 @@ int CreateClipsEnvironment();
 // lives until the process ends. Rule functions and the Python module use it.
 void* GetClipsEnvironment();
 
-// Removes every construct and fact from the environment (the engine's clear)
-// and forgets which rule files were loaded, so LoadClipsFile loads them
-// again. Does nothing without an environment.
+// Removes every construct and fact from the environment (the engine's clear).
+// A clear that goes through, this one or a rule file's, also forgets which
+// rule files were loaded, so LoadClipsFile loads them again; a clear the
+// engine refuses (constructs in use) keeps both. Does nothing without an
+// environment.
 void ClearClipsEnvironment();
 
 // Resets the environment: removes the facts and instances, keeps the loaded

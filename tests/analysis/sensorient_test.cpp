@@ -4,6 +4,7 @@
 #include "spec_fixture.h"
 
 #include "rules/rules.h"
+#include "support/failuresetup.h"
 #include "support/scratch.h"
 
 #include <algorithm>
@@ -243,6 +244,74 @@ TEST_F(SensOrientTest, TheShippedRulesReportTheExtremesOverTheToleranceCorners)
     EXPECT_NE(text.str().find("Sensitivity to layer orientations, 2.5D behavior Q"), std::string::npos)
         << text.str();
     EXPECT_NE(text.str().find("E_x"), std::string::npos) << text.str();
+}
+
+// For failure the shipped rules give the smallest and largest first-ply
+// failure reserve factor of the cross-ply [0/90]s under the load over its
+// tolerance corners: those of the laminates built at those angles.
+TEST_F(SensOrientTest, TheShippedFailureRulesGiveTheReserveFactorsOfTheCornerLaminates)
+{
+    ASSERT_EQ(CreateClipsEnvironment(), 0);
+    SetClipsPathSource(ShippedRules);
+    AddCarbonStrengthSets(plyA);
+    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+    SetCurrentItem(loading);
+    Handle variablePart = CreateStoreItem(IT_LOADPART);
+    SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, variablePart);
+    SetItemIntVar(VRD_Choice, LOADING_A, variablePart);
+    for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
+        SetItemDoubleVar(0.0, var, variablePart);
+    SetItemDoubleVar(100e3, VRD_f1, variablePart);
+    SetItemDoubleVar(50e3, VRD_f2, variablePart);
+    SetSurface(variablePart, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+    Handle cross = Angles("X", {0, 90, 90, 0});
+    Select(&AnalysisSelection.laminates, {cross});
+    AddMacro(33, 1, "Failure sensitivity to layer orientations", ShippedMacroFolder + "/lamsen_orientfpf.kmf");
+    Open<LamSensOrientDlgProc>("DEFLAMSENLOR", 0);
+    Press(347);
+    Type(569, "4");
+    PickRow(1);
+    Type(569, "6");
+    ForcedMacroOutputFile = folder.path() + "/failure.txt";
+    RecordedMessages().clear();
+
+    Click(DLG_OK);
+    ForcedMacroOutputFile.clear();
+    SetClipsPathSource(nullptr);
+
+    EXPECT_TRUE(MessageRecorder::Lines().empty()) << ::testing::PrintToString(MessageRecorder::Lines());
+    const std::vector<Handle> results = ChildrenOf(cross, IT_LAMSEN);
+    ASSERT_EQ(results.size(), 1u);
+    Handle result = results[0];
+    auto directRF = [&](double d0, double d90) {
+        Handle direct = Angles("Direct", {d0, 90 + d90, 90 + d90, d0});
+        LamAssignFailureFuncs();
+        SetCurrentItem(loading);
+        EvaluateVar(VRL_RF);
+        const double rf = GetDoubleVar(VRL_RF);
+        DeleteStoreItem(direct);
+        return rf;
+    };
+    double low = directRF(0, 0), high = low;
+    ExpectRelative(GetItemDoubleTblVar(VRLS_Values, result, 0), low, 1e-9, 0.0, "nominal RF");
+    for (double d0 : {-4.0, 4.0})
+        for (double d90 : {-6.0, 6.0}) {
+            const double rf = directRF(d0, d90);
+            low = std::min(low, rf);
+            high = std::max(high, rf);
+        }
+    EXPECT_LT(low, high);
+    EXPECT_LT(high, 1e6);
+    ExpectRelative(GetItemDoubleTblVar(VRLS_Min_RF, result, 0), low, 1e-9, 0.0, "smallest RF");
+    ExpectRelative(GetItemDoubleTblVar(VRLS_Max_RF, result, 0), high, 1e-9, 0.0, "largest RF");
+    ExpectRelative(GetItemDoubleTblVar(VRLS_Max_invRF, result, 0), 1.0 / low, 1e-9, 0.0, "largest 1/RF");
+    ExpectRelative(GetItemDoubleTblVar(VRLS_Min_MS, result, 0), low - 1.0, 1e-9, 0.0, "smallest MS");
+
+    std::ifstream report(folder.path() + "/failure.txt");
+    std::stringstream text;
+    text << report.rdbuf();
+    EXPECT_NE(text.str().find("Load P1"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Reserve factor"), std::string::npos) << text.str();
 }
 
 } // namespace
