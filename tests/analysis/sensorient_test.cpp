@@ -252,6 +252,7 @@ TEST_F(SensOrientTest, TheShippedRulesReportTheExtremesOverTheToleranceCorners)
 TEST_F(SensOrientTest, TheShippedFailureRulesGiveTheReserveFactorsOfTheCornerLaminates)
 {
     ASSERT_EQ(CreateClipsEnvironment(), 0);
+    ClearClipsEnvironment();
     SetClipsPathSource(ShippedRules);
     AddCarbonStrengthSets(plyA);
     SetPlainFailureOptions(options, CRIT_MAX_STRESS);

@@ -18,6 +18,8 @@ protected:
     {
         LaminateTest::SetUp();
         ASSERT_EQ(CreateClipsEnvironment(), 0);
+        // Other tests load rule files of these names from their own folders.
+        ClearClipsEnvironment();
         TestFolders() = {KORVAN_TEST_DATA_DIR "/../../data/rules"};
     }
     void TearDown() override
@@ -69,7 +71,7 @@ TEST_F(PlyPropertySensitivityTest, TheExtremesOfE1TolerancesGiveTheExtremesOfEx)
     SetHandleArrayElem(0, selection, laminate);
     AnalysisSelection.laminates = selection;
 
-    RunSensitivity25dPlyPropertyTool();
+    EXPECT_GT(RunSensitivity25dPlyPropertyTool(), 0);
 
     auto withE1 = [](PlyConstants k, double e1) {
         k.E1 = e1;
