@@ -73,6 +73,28 @@ protected:
             values.push_back(GetItemDoubleTblVar(var, item, i));
         return values;
     }
+    // Runs OK with the shipped rules and the report written to the file;
+    // returns the page, with no message shown on the way.
+    std::string RunShippedStudy(const char* file)
+    {
+        ForcedMacroOutputFile = folder.path() + "/" + file;
+        RecordedMessages().clear();
+        Click(DLG_OK);
+        ForcedMacroOutputFile.clear();
+        SetClipsPathSource(nullptr);
+        EXPECT_TRUE(MessageRecorder::Lines().empty()) << ::testing::PrintToString(MessageRecorder::Lines());
+        std::ifstream report(folder.path() + "/" + file);
+        std::stringstream text;
+        text << report.rdbuf();
+        return text.str();
+    }
+    // The laminate's one sensitivity result.
+    static Handle SensitivityResult(Handle laminate)
+    {
+        const std::vector<Handle> results = ChildrenOf(laminate, IT_LAMSEN);
+        EXPECT_EQ(results.size(), 1u);
+        return results.empty() ? nullptr : results[0];
+    }
     ScratchFolder folder;
 };
 
@@ -196,22 +218,16 @@ TEST_F(SensOrientTest, TheShippedRulesReportTheExtremesOverTheToleranceCorners)
     Type(569, "5");
     PickRow(3);
     Type(569, "2");
-    ForcedMacroOutputFile = folder.path() + "/study.txt";
-    RecordedMessages().clear();
 
-    Click(DLG_OK);
-    ForcedMacroOutputFile.clear();
-    SetClipsPathSource(nullptr);
+    const std::string page = RunShippedStudy("study.txt");
 
-    EXPECT_TRUE(MessageRecorder::Lines().empty()) << ::testing::PrintToString(MessageRecorder::Lines());
     std::vector<std::array<double, 3>> laminates = {SymmetricConstants(CarbonEpoxy, {0, 45, -45, 90})};
     for (double d0 : {-tolerance0, tolerance0})
         for (double d45 : {-tolerance45, tolerance45})
             for (double d90 : {-tolerance90, tolerance90})
                 laminates.push_back(SymmetricConstants(CarbonEpoxy, {d0, 45 + d45, -45, 90 + d90}));
-    const std::vector<Handle> results = ChildrenOf(quasi, IT_LAMSEN);
-    ASSERT_EQ(results.size(), 1u);
-    Handle result = results[0];
+    Handle result = SensitivityResult(quasi);
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(GetItemIntVar(result, VRLS_Owner), 1);
     EXPECT_EQ(GetItemTblCount(VRLS_LaminateCodes, result), 9);
     for (int q = 0; q < 3; ++q) {
@@ -238,12 +254,8 @@ TEST_F(SensOrientTest, TheShippedRulesReportTheExtremesOverTheToleranceCorners)
         angles.push_back(GetItemDoubleVar(VRY_Ltheta, layer));
     EXPECT_EQ(angles, nominal);
 
-    std::ifstream report(folder.path() + "/study.txt");
-    std::stringstream text;
-    text << report.rdbuf();
-    EXPECT_NE(text.str().find("Sensitivity to layer orientations, 2.5D behavior Q"), std::string::npos)
-        << text.str();
-    EXPECT_NE(text.str().find("E_x"), std::string::npos) << text.str();
+    EXPECT_NE(page.find("Sensitivity to layer orientations, 2.5D behavior Q"), std::string::npos) << page;
+    EXPECT_NE(page.find("E_x"), std::string::npos) << page;
 }
 
 // For failure the shipped rules give the smallest and largest first-ply
@@ -273,17 +285,11 @@ TEST_F(SensOrientTest, TheShippedFailureRulesGiveTheReserveFactorsOfTheCornerLam
     Type(569, "4");
     PickRow(1);
     Type(569, "6");
-    ForcedMacroOutputFile = folder.path() + "/failure.txt";
-    RecordedMessages().clear();
 
-    Click(DLG_OK);
-    ForcedMacroOutputFile.clear();
-    SetClipsPathSource(nullptr);
+    const std::string page = RunShippedStudy("failure.txt");
 
-    EXPECT_TRUE(MessageRecorder::Lines().empty()) << ::testing::PrintToString(MessageRecorder::Lines());
-    const std::vector<Handle> results = ChildrenOf(cross, IT_LAMSEN);
-    ASSERT_EQ(results.size(), 1u);
-    Handle result = results[0];
+    Handle result = SensitivityResult(cross);
+    ASSERT_NE(result, nullptr);
     auto directRF = [&](double d0, double d90) {
         Handle direct = Angles("Direct", {d0, 90 + d90, 90 + d90, d0});
         LamAssignFailureFuncs();
@@ -308,11 +314,8 @@ TEST_F(SensOrientTest, TheShippedFailureRulesGiveTheReserveFactorsOfTheCornerLam
     ExpectRelative(GetItemDoubleTblVar(VRLS_Max_invRF, result, 0), 1.0 / low, 1e-9, 0.0, "largest 1/RF");
     ExpectRelative(GetItemDoubleTblVar(VRLS_Min_MS, result, 0), low - 1.0, 1e-9, 0.0, "smallest MS");
 
-    std::ifstream report(folder.path() + "/failure.txt");
-    std::stringstream text;
-    text << report.rdbuf();
-    EXPECT_NE(text.str().find("Load P1"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("Reserve factor"), std::string::npos) << text.str();
+    EXPECT_NE(page.find("Load P1"), std::string::npos) << page;
+    EXPECT_NE(page.find("Reserve factor"), std::string::npos) << page;
 }
 
 } // namespace
