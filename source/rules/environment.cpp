@@ -9,6 +9,8 @@
 
 extern "C" {
 #include <clips/prcdrfun.h>
+#include <clips/constrct.h>
+#include <clips/engine.h>
 }
 
 #include <cerrno>
@@ -122,6 +124,13 @@ void BoundRuleCallDepth(void* environment)
     }
 }
 
+// Runs when a clear goes through (from the program or a rule file's
+// (clear)): the loaded files' constructs are gone, so their names are too.
+void ForgetLoadedFilesOnClear(void*)
+{
+    ForgetLoadedClipsFiles();
+}
+
 } // namespace
 
 int CreateClipsEnvironment()
@@ -140,6 +149,7 @@ int CreateClipsEnvironment()
     EnvDefineFunction2(created, "exit", 'v', reinterpret_cast<int (*)(void*)>(reinterpret_cast<void (*)()>(RuleBatchExit)),
                        "RuleBatchExit", "01n");
     BoundRuleCallDepth(created);
+    EnvAddClearFunction(created, "korvan-loaded-files", ForgetLoadedFilesOnClear, 0);
     return 0;
 }
 
@@ -152,6 +162,13 @@ void ClearClipsEnvironment()
 {
     if (!Environment)
         return;
+    // Expressions the program evaluates outside any construct (tool start
+    // facts, batch lines, rule functions' calls) count the constructs they
+    // reference as dangling, and the engine refuses a clear while any are
+    // counted; its own command loop forgets them after every top-level
+    // command. Called at the top level, the clear does the same first.
+    if (EvaluationData(Environment)->CurrentEvaluationDepth == 0 && EngineData(Environment)->ExecutingRule == nullptr)
+        ConstructData(Environment)->DanglingConstructs = 0;
     EnvClear(Environment);
     FlushClipsOutput();
 }

@@ -14,18 +14,24 @@ namespace {
 FolderEntrySource ClipsPathSource = nullptr;
 
 // Every name LoadClipsFile was asked for, as the caller passed it, with the
-// result of its one load. Names stay for the whole process; clearing or
-// resetting the engine keeps them.
+// result of its one load. Names stay while the engine keeps their constructs:
+// resetting keeps them, clearing the engine forgets them.
 struct LoadedClipsFile {
     std::string name;
     int result;
 };
 std::vector<LoadedClipsFile> LoadedClipsFiles;
 
-// Records the result of the name's load and returns it.
-int RememberLoadResult(size_t entry, int result)
+// Records the result of the name's load and returns it. A file that cleared
+// the engine while it loaded has emptied the list: the name is entered again.
+int RememberLoadResult(const std::string& name, int result)
 {
-    LoadedClipsFiles[entry].result = result;
+    const auto known = std::find_if(LoadedClipsFiles.begin(), LoadedClipsFiles.end(),
+                                    [&name](const LoadedClipsFile& file) { return file.name == name; });
+    if (known != LoadedClipsFiles.end())
+        known->result = result;
+    else
+        LoadedClipsFiles.push_back({name, result});
     return result;
 }
 
@@ -85,6 +91,11 @@ int LoadClipsFileFrom(void* environment, const std::string& path, bool isBatch)
 
 } // namespace
 
+void ForgetLoadedClipsFiles()
+{
+    LoadedClipsFiles.clear();
+}
+
 void SetClipsPathSource(FolderEntrySource source)
 {
     ClipsPathSource = source;
@@ -125,7 +136,6 @@ int LoadClipsFile(const char* name)
         AppMessage(nullptr, "Error opening Clips file '%s'", name);
         return 0;
     }
-    const size_t entry = LoadedClipsFiles.size();
     LoadedClipsFiles.push_back({name, 0});
 
     const bool isBatch = IsClipsBatchName(name);
@@ -137,13 +147,13 @@ int LoadClipsFile(const char* name)
             WarnOnVariableClpVersion(path);
         result = LoadClipsFileFrom(environment, path, isBatch);
         if (result > 0)
-            return RememberLoadResult(entry, result);
+            return RememberLoadResult(name, result);
         if (result < 0)
             AppMessage(nullptr, "Error loading clips file '%s'", path.c_str());
     }
     if (result == 0)
         AppMessage(nullptr, "Error opening Clips file '%s'", name);
-    return RememberLoadResult(entry, result);
+    return RememberLoadResult(name, result);
 }
 
 int LoadFromClipsPath(const char* name)

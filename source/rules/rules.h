@@ -84,7 +84,10 @@ int CreateClipsEnvironment();
 void* GetClipsEnvironment();
 
 // Removes every construct and fact from the environment (the engine's clear).
-// Does nothing without an environment.
+// A clear that goes through, this one or a rule file's, also forgets which
+// rule files were loaded, so LoadClipsFile loads them again; a clear the
+// engine refuses (constructs in use) keeps both. Does nothing without an
+// environment.
 void ClearClipsEnvironment();
 
 // Resets the environment: removes the facts and instances, keeps the loaded

@@ -15,6 +15,10 @@ extern "C" {
 // Hands the engine's unfinished output line, if any, to the sink.
 void FlushClipsOutput();
 
+// Forgets every rule-file name LoadClipsFile loaded, so that the next request
+// loads the file again (after a clear removed its constructs).
+void ForgetLoadedClipsFiles();
+
 // Adds the router that carries the output of `environment` to the sink.
 // Returns 1 on success, 0 when the engine refuses it.
 int InstallClipsRouter(void* environment);

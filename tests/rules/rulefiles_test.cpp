@@ -69,6 +69,26 @@ TEST_F(RuleFileTest, NameIsLoadedOncePerProcessEvenAfterAFailure)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+// A clear removes the file's constructs, so the next request loads it again
+// instead of answering "loaded" while its functions are gone.
+TEST_F(RuleFileTest, AClearedEngineLoadsItsFilesAgain)
+{
+    // A rule that calls the function by name leaves it counted as in use by
+    // the engine's own bookkeeping; the clear goes through all the same.
+    first_.Write("cleared.clp", "(deffunction cleared-value () 7)\n"
+                                "(defrule call-by-name (tool-is cleared) => (funcall cleared-value))\n");
+    EXPECT_EQ(LoadClipsFile("cleared.clp"), 1);
+    EXPECT_EQ(RunClipsTool("(tool-is cleared)"), 1);
+    ClearClipsEnvironment();
+    EXPECT_NE(Evaluate("(cleared-value)"), std::vector<std::string>{"7"}) << "the clear removed the function";
+    EXPECT_EQ(LoadClipsFile("cleared.clp"), 1);
+    EXPECT_EQ(Evaluate("(cleared-value)"), std::vector<std::string>{"7"});
+    ResetClipsEnvironment();
+    first_.Write("cleared.clp", "(deffunction cleared-value () 8)\n");
+    EXPECT_EQ(LoadClipsFile("cleared.clp"), 1);
+    EXPECT_EQ(Evaluate("(cleared-value)"), std::vector<std::string>{"7"}) << "a reset keeps the loaded file";
+}
+
 TEST_F(RuleFileTest, FileWithErrorsGivesMinusOneAfterEachFolder)
 {
     const std::string broken = "(deffunction broken-value ( 1)\n";

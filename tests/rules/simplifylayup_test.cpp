@@ -19,8 +19,6 @@ protected:
     void SetUp() override
     {
         LaminateTest::SetUp();
-        // The engine keeps the rule files loaded for the run (a clear would
-        // drop their functions while the loader still counts them loaded).
         TestFolders() = {KORVAN_TEST_DATA_DIR "/../../data/rules"};
         RegisterEditorTemplates();
         MakePly("CE");
