@@ -54,7 +54,8 @@ void ResetFeImportResults(Handle feImport);
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the export targets other than NASTRAN, Draventis and ABAQUS,
+// provisional: the export targets other than NASTRAN, Draventis, ABAQUS, ASKA
+// and I-DEAS,
 // the import dialogs of the product-family CSV, ANSYS ACP and pressure vessel
 // files and the FE import object dialog are not built yet; each name stands
 // for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
@@ -62,8 +63,6 @@ void ResetFeImportResults(Handle feImport);
 inline constexpr DialogProc FeExportAnsysDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportAcpDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportRadthermDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportIdeasDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportNisaDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportLaminateModelerDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc FeExportLsDynaDlgProc = CommandNotAvailableDlgProc;
@@ -179,6 +178,36 @@ int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value);
 int AbaqusLayeredShellDlgProc(kvDialog* dialog, int code, intptr_t value);
 int AbaqusLayeredSolidDlgProc(kvDialog* dialog, int code, intptr_t value);
 int AbaqusSolidElementDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The ASKA target (aska.cpp) on FEXPORTNASTRANDLG (message 4 takes IT_PLY or
+// IT_LAMINATE): the solid family for plies, the shell, layered and sandwich
+// families for laminates, written into slot 3 by the first output macro of
+// the family's view type; a missing macro is told as "No output macro for
+// ASKA <family>". Switching to another family brings that family's defaults
+// (element type, id numbers, orientation); the family prepared last is kept
+// for the program run. VRX_orientation is the angle of the exported items.
+int FeExportAskaDlgProc(kvDialog* dialog, int code, intptr_t value);
+// The family parameter dialogs ASKASHELLDLG, ASKALAYEREDDLG, ASKASANDWICHDLG
+// and ASKASOLIDDLG: OK stores the id numbers, the orientation and the element
+// type; an empty field keeps its value, a malformed one keeps the dialog open.
+int AskaShellDlgProc(kvDialog* dialog, int code, intptr_t value);
+int AskaLayeredDlgProc(kvDialog* dialog, int code, intptr_t value);
+int AskaSandwichDlgProc(kvDialog* dialog, int code, intptr_t value);
+int AskaSolidDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The I-DEAS target (ideas.cpp) on FEXPORTNASTRANDLG (message 4 takes IT_PLY
+// or IT_LAMINATE): universal-file datasets of the plies or laminates written
+// into slot 1; the item type fixes the macro and the parameter dialog. The
+// defaults of an item type come again when Parameters or OK is used on the
+// other item type than the one prepared last in the program run.
+int FeExportIdeasDlgProc(kvDialog* dialog, int code, intptr_t value);
+// IDEASPLY: OK stores the fields (an empty field keeps its value), Cancel
+// nothing. IDEASLAM: OK, Cancel and close all store the fields, as the
+// laminate parameters always did; an empty bottom distance, mass, shear
+// stress or damping makes that value undefined, any other empty field keeps
+// its value; a malformed field keeps the dialog open.
+int IdeasPlyDlgProc(kvDialog* dialog, int code, intptr_t value);
+int IdeasLamDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // ---------------------------------------------------------------------------
 // FE import (feimportitem.cpp, feimportnew.cpp, abaqus.cpp)

@@ -11,6 +11,8 @@ void RegisterFeImportDialogs();
 void RegisterAbaqusDialog();
 void RegisterCardParamDialogs();
 void RegisterAbaqusExportDialogs();
+void RegisterAskaExportDialogs();
+void RegisterIdeasExportDialogs();
 
 // The controls of the export dialog frame FEXPORTNASTRANDLG.
 namespace export_frame {

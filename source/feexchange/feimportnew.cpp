@@ -235,5 +235,7 @@ void RegisterFeExchangeDialogs()
     RegisterFeExportDialogs();
     RegisterCardParamDialogs();
     RegisterAbaqusExportDialogs();
+    RegisterAskaExportDialogs();
+    RegisterIdeasExportDialogs();
     RegisterFeImportDialogs();
 }

@@ -16,6 +16,8 @@ class ExportFailuresTest : public FeExchangeTest {
 protected:
     void TearDown() override
     {
+        ExportFileNameSlots[1] = "Korvan export.unv";
+        ExportFileNameSlots[3] = "Korvan export.ask";
         ExportFileNameSlots[4] = "Korvan export.inp";
         ExportFileNameSlots[11] = "Korvan export.fem";
         FeExchangeTest::TearDown();
@@ -33,6 +35,8 @@ TEST_F(ExportFailuresTest, EachTargetTellsTheFailureAndWritesNothing)
     const Target targets[] = {
         {"ABAQUS", FeExportAbaqusDlgProc, "fxab_lshell", "No output macro for ABAQUS LAYERED SHELL"},
         {"Draventis", FeExportDraventisDlgProc, "fxdv_pcomp", "No output macro for Draventis laminates"},
+        {"ASKA", FeExportAskaDlgProc, "fxas_layer", "No output macro for ASKA LAYERED"},
+        {"I-DEAS", FeExportIdeasDlgProc, "fxid_laminate", "No output macro for I-DEAS laminates"},
     };
     const std::string old = scratch.Write("old.out", "previous export\n");
     const std::string locked = scratch / "no such folder/x.out";
