@@ -51,6 +51,9 @@ TEST_F(ExportFailuresTest, EachTargetTellsTheFailureAndWritesNothing)
         // A choice nobody can answer ends the run without a page.
         {"failing macro", "select \"Values\"\nlaminate.h \"first\"\nselectend\nfor.select\nselect.text\nforend.select\n",
          old, {"Error running macro"}},
+        // A run that stops on an error leaves a page showing it: no file.
+        {"id that does not fit", "\"CARD    \" format nastranid ( 123456789 )\n", old,
+         {"Value 123456789 does not fit the 8-column id field of card CARD.", "Error running macro"}},
         {"unwritable file", "\"x\"\n", locked, {locked + ": No such file or directory"}},
     };
     for (const Target& target : targets)
