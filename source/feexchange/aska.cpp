@@ -144,7 +144,7 @@ int InitAskaExportDialog(kvDialog* dialog)
     Handle options = CurrentExportOptions();
     if (options == nullptr)
         return 0;
-    DefineFeScales();
+    DefineFeScales(false);
     SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[AskaSlot].c_str());
     ListPreselectedItems(dialog, AskaItemType);
     AppSetWindowTitle(AnyWidget(dialog), "FE Export - ASKA");

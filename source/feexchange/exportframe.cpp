@@ -229,14 +229,14 @@ Handle CurrentExportOptions()
 
 // Every FE scale of the options item that is undefined becomes 1 (the
 // temperature offset 0).
-void DefineFeScales()
+void DefineFeScales(bool heatPower)
 {
     Handle general = GetCurrentItem(IT_GENERAL);
     if (general == nullptr)
         return;
     for (int var : {VRG_fescale_length, VRG_fescale_force, VRG_fescale_mass, VRG_fescale_modulus,
                     VRG_fescale_Tscale, VRG_fescale_heatPower, VRG_fescale_Toffset})
-        if (GetItemDoubleVar(var, general) >= RF_CRIT)
+        if ((heatPower || var != VRG_fescale_heatPower) && GetItemDoubleVar(var, general) >= RF_CRIT)
             SetItemDoubleVar(var == VRG_fescale_Toffset ? 0.0 : 1.0, var, general);
 }
 

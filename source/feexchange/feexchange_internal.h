@@ -42,7 +42,7 @@ int ParamDialogMessage(kvDialog* dialog, int code, int helpTopic, int (*commit)(
 // export), 0 when one failed after telling why.
 const char* PluralCaption(int type);
 Handle CurrentExportOptions();
-void DefineFeScales();
+void DefineFeScales(bool heatPower = true); // false: all but the heat-power scale
 void MakeFirstSelectedCurrent(int type, const Array* handles);
 int CheckExportApplies(kvDialog* dialog, int type);
 // Lists the items preselected in the main window (CollectPreselectedItems,

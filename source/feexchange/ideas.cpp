@@ -111,7 +111,7 @@ int InitIdeasExportDialog(kvDialog* dialog)
     Handle options = CurrentExportOptions();
     if (options == nullptr)
         return 0;
-    DefineFeScales();
+    DefineFeScales(false);
     SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[IdeasSlot].c_str());
     ListPreselectedItems(dialog, IdeasItemType);
     AppSetWindowTitle(AnyWidget(dialog), "FE Export - I-DEAS");

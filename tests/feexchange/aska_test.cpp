@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,7 +99,11 @@ TEST_F(AskaExportTest, FamiliesAndTheDefaultsOfTheFirstOpening)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
         DeleteStoreItem(GetNthItem(0, IT_FEXPORT));
+        SetDoubleVar(VRG_fescale_length, DBL_MAX);
+        SetDoubleVar(VRG_fescale_heatPower, DBL_MAX);
         RunExport(c.type, [](kvDialog* dialog) { Click(dialog, DLG_CANCEL); });
+        EXPECT_EQ(GetDoubleVar(VRG_fescale_length), 1.0) << "undefined scales become 1";
+        EXPECT_EQ(GetDoubleVar(VRG_fescale_heatPower), DBL_MAX) << "but not the heat-power scale";
         EXPECT_EQ(title, "FE Export - ASKA");
         EXPECT_EQ(entries, c.entries);
         EXPECT_EQ(selected, c.selected);

@@ -86,8 +86,12 @@ protected:
 // other item type come again at Parameters and at OK, not on opening.
 TEST_F(IdeasExportTest, EachItemTypeHasItsDefaults)
 {
+    SetDoubleVar(VRG_fescale_force, DBL_MAX);
+    SetDoubleVar(VRG_fescale_heatPower, DBL_MAX);
     RunExport(IT_LAMINATE, [](kvDialog* dialog) { Click(dialog, DLG_CANCEL); });
     EXPECT_EQ(title, "FE Export - I-DEAS");
+    EXPECT_EQ(GetDoubleVar(VRG_fescale_force), 1.0) << "undefined scales become 1";
+    EXPECT_EQ(GetDoubleVar(VRG_fescale_heatPower), DBL_MAX) << "but not the heat-power scale";
     EXPECT_EQ(entries, std::vector<std::string>{GetItemTypeCaption(IT_LAMINATE, 1)});
     EXPECT_STREQ(GetItemStringVar(VRX_FileName, Options()), "Korvan export.unv");
     struct Default {
