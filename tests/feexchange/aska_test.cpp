@@ -243,6 +243,41 @@ TEST_F(AskaExportTest, AMissingMacroNamesTheFamily)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// The orientation is the angle of the exported items when the preview's macro
+// runs: the ply angle for plies, the laminate angle for laminates.
+TEST_F(AskaExportTest, TheOrientationReachesTheItemAngleBeforeThePreview)
+{
+    LoadShippedMacros({"fxas_layer", "fxas_solid"});
+    struct Case {
+        int type;
+        const char* paramDialog;
+        int angleVar;
+        const char* note;
+    };
+    const Case cases[] = {
+        {IT_LAMINATE, "ASKALAYEREDDLG", VRG_LamAngle, "Result page of macro 'ASKA LAYERED' not shown (no window)"},
+        {IT_PLY, "ASKASOLIDDLG", VRG_PlyAngle, "Result page of macro 'ASKA SOLID' not shown (no window)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paramDialog);
+        RecordedMessages().clear();
+        SetDoubleVar(c.angleVar, 0.0);
+        RunExport(
+            c.type,
+            [](kvDialog* dialog) {
+                Click(dialog, ParametersButton);
+                Click(dialog, 394);
+                Click(dialog, DLG_CANCEL);
+            },
+            {{c.paramDialog, [](kvDialog* dialog) {
+                  Type(dialog, 740, "35");
+                  Click(dialog, DLG_OK);
+              }}});
+        EXPECT_EQ(GetDoubleVar(c.angleVar), 35.0);
+        EXPECT_EQ(messages.Lines(), std::vector<std::string>{c.note});
+    }
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -207,6 +207,26 @@ TEST_F(IdeasExportTest, AMissingMacroNamesTheItemType)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// The preview takes the orientation as the laminate angle, for plies as well.
+TEST_F(IdeasExportTest, ThePreviewTakesTheOrientationAsTheLaminateAngle)
+{
+    LoadShippedMacros({"fxid_ply"});
+    SetDoubleVar(VRG_LamAngle, 0.0);
+    RunExport(
+        IT_PLY,
+        [](kvDialog* dialog) {
+            Click(dialog, ParametersButton);
+            Click(dialog, 394);
+            Click(dialog, DLG_CANCEL);
+        },
+        {{"IDEASPLY", [](kvDialog* dialog) {
+              Type(dialog, 292, "-60");
+              Click(dialog, DLG_OK);
+          }}});
+    EXPECT_EQ(GetDoubleVar(VRG_LamAngle), -60.0);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Result page of macro 'I-DEAS plies' not shown (no window)"});
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -232,7 +252,7 @@ void ExpectMaterials(const std::vector<Dataset>& file, size_t first, const std::
         ASSERT_EQ(material.number, 1710);
         EXPECT_EQ(Field(material.records[0], 0, 10), std::to_string(id + static_cast<int>(k)));
         EXPECT_EQ(Field(material.records[0], 10, 10), "10");
-        EXPECT_EQ(material.records[1], GetItemStringVar(VRP_Name, plies[k]));
+        EXPECT_EQ(material.records[1], std::string("NAME ") + GetItemStringVar(VRP_Name, plies[k]));
         const int vars[] = {VRP_E_1, VRP_E_2, VRP_nu_12, VRP_G_12, VRP_G_31, VRP_G_23};
         for (int n = 0; n < 6; ++n)
             ExpectValue(GetItemDoubleVar(vars[n], plies[k]) * (n == 2 ? 1.0 : modulus),
@@ -279,7 +299,7 @@ TEST_F(IdeasExportTest, ShippedFilesReadBackInFeUnits)
         ASSERT_EQ(definition.number, 2430);
         ASSERT_EQ(definition.records.size(), 8u);
         EXPECT_EQ(Field(definition.records[0], 0, 10), "3");
-        EXPECT_EQ(definition.records[1], "L");
+        EXPECT_EQ(definition.records[1], "NAME L");
         ExpectValue(-0.25, Field(definition.records[2], 0, 25), "bottom distance");
         ExpectValue(0.0, Field(definition.records[2], 25, 25), "mass");
         EXPECT_EQ(Field(definition.records[2], 50, 25), "") << "undefined shear stress";
@@ -296,6 +316,8 @@ TEST_F(IdeasExportTest, ShippedFilesReadBackInFeUnits)
 
     const std::string path = scratch / "p.unv";
     SetItemDoubleVar(DBL_MAX, VRP_G_23, gfrp);
+    // A name that reads as a delimiter stays inside its name record.
+    SetItemStringVar(VRP_Name, gfrp, "    -1");
     ASSERT_EQ(RunExport(IT_PLY, [](kvDialog* dialog) { Click(dialog, DLG_OK); }, {}, path, 2), DLG_OK);
     std::vector<std::string> faults;
     const std::vector<Dataset> file = ReadUniversalFile(ReadFile(path), faults);

@@ -2,7 +2,7 @@
 // "    -1" delimiter lines, each opened by its number in six columns; the
 // material dataset 1710 and the laminate definition dataset 2430 with their
 // fixed-width records (I10 ids, E25.16 numbers, a blank field for an
-// undefined value). Every fault comes with its line.
+// undefined value) and a name record "NAME <name>". Every fault comes with its line.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -109,6 +109,8 @@ inline std::vector<Dataset> ReadUniversalFile(const std::string& text, std::vect
                 continue;
             }
             CheckRecord(r[0], "II", false, where, faults);
+            if (r[1].rfind("NAME ", 0) != 0)
+                faults.push_back(where + "name record '" + r[1] + "'");
             for (int n = 2; n < 5; ++n)
                 CheckRecord(r[n], "EEE", false, where, faults);
         } else if (dataset.number == 2430) {
@@ -117,6 +119,8 @@ inline std::vector<Dataset> ReadUniversalFile(const std::string& text, std::vect
                 continue;
             }
             CheckRecord(r[0], "I", false, where, faults);
+            if (r[1].rfind("NAME ", 0) != 0)
+                faults.push_back(where + "name record '" + r[1] + "'");
             CheckRecord(r[2], "EEE", false, where, faults);
             CheckRecord(r[3], "I", true, where, faults);
             for (size_t n = 4; n < r.size(); ++n)
