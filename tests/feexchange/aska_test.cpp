@@ -31,27 +31,15 @@ protected:
     // `driver` works the export dialog, `more` drives the dialogs it opens.
     int RunExport(int type, Driver driver, Drivers more = {}, const std::string& chosen = "", int count = 1)
     {
-        AppHooks.fileDialog = [chosen](const std::string&, const std::string&, const std::string&,
-                                       const std::string&) { return chosen; };
-        Drivers drivers = {
-            {"SELECTDLG",
-             [count](kvDialog* dialog) {
-                 for (int row = 0; row < count; ++row) {
-                     AppListBox_Select(row, AppGetControl(dialog, 106));
-                     Click(dialog, 220);
-                 }
-                 Click(dialog, DLG_OK);
-             }},
-            {"FEXPORTNASTRANDLG", [this, driver](kvDialog* dialog) {
-                 AppDeliverPostedMessages();
-                 entries = DlgGetListStrings(AppGetControl(dialog, CardList));
-                 selected = DlgGetListSelectionText(dialog, CardList).value_or("");
-                 title = AppGetWindowTitle(AnyWidget(dialog));
-                 driver(dialog);
-             }}};
-        for (auto& [name, each] : more)
-            drivers[name] = each;
-        return RunDriven(drivers, [&] { return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", FeExportAskaDlgProc, type); });
+        return RunExportDialog(
+            FeExportAskaDlgProc, type,
+            [this, driver](kvDialog* dialog) {
+                entries = DlgGetListStrings(AppGetControl(dialog, CardList));
+                selected = DlgGetListSelectionText(dialog, CardList).value_or("");
+                title = AppGetWindowTitle(AnyWidget(dialog));
+                driver(dialog);
+            },
+            std::move(more), chosen, count);
     }
 
     // Opens the parameters of entry `row` and runs `params` in them.

@@ -27,28 +27,20 @@ protected:
     void Export(DialogProc proc, int type, int row, const char* paramDialog, int field, const char* text,
                 const std::string& path)
     {
-        AppHooks.fileDialog = [path](const std::string&, const std::string&, const std::string&,
-                                     const std::string&) { return path; };
-        RunDriven({{"SELECTDLG",
-                    [](kvDialog* dialog) {
-                        AppListBox_Select(0, AppGetControl(dialog, 106));
-                        Click(dialog, 220);
-                        Click(dialog, DLG_OK);
-                    }},
-                   {"FEXPORTNASTRANDLG",
-                    [row](kvDialog* dialog) {
-                        AppDeliverPostedMessages();
-                        AppListBox_Select(row, AppGetControl(dialog, 224));
-                        Click(dialog, 353);
-                        AppListBox_Select(row, AppGetControl(dialog, 224));
-                        Click(dialog, DLG_OK);
-                    }},
-                   {paramDialog,
-                    [field, text](kvDialog* dialog) {
-                        Type(dialog, field, text);
-                        Click(dialog, DLG_OK);
-                    }}},
-                  [&] { return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", proc, type); });
+        RunExportDialog(
+            proc, type,
+            [row](kvDialog* dialog) {
+                AppListBox_Select(row, AppGetControl(dialog, 224));
+                Click(dialog, 353);
+                AppListBox_Select(row, AppGetControl(dialog, 224));
+                Click(dialog, DLG_OK);
+            },
+            {{paramDialog,
+              [field, text](kvDialog* dialog) {
+                  Type(dialog, field, text);
+                  Click(dialog, DLG_OK);
+              }}},
+            path);
     }
 };
 
