@@ -54,13 +54,10 @@ void ResetFeImportResults(Handle feImport);
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the export targets other than NASTRAN, Draventis, ABAQUS, ANSYS MAPDL and LS-DYNA,
-// the import dialogs of the product-family CSV, ANSYS ACP and pressure vessel
-// files and the FE import object dialog are not built yet; each name stands
-// for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
-// not available in this version and closes it.
-inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc FeExportIdeasDlgProc = CommandNotAvailableDlgProc;
+// provisional: the import dialogs of the product-family CSV, ANSYS ACP and
+// pressure vessel files and the FE import object dialog are not built yet;
+// each name stands for CommandNotAvailableDlgProc, which says at message 4
+// that the dialog is not available in this version and closes it.
 inline constexpr DialogProc AnsysAcpImportDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc PressureVesselDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OndravelixCsvImportDlgProc = CommandNotAvailableDlgProc;
@@ -226,6 +223,35 @@ int FeExportLsDynaDlgProc(kvDialog* dialog, int code, intptr_t value);
 // LSDYNADLG: part and material ids, hourglass id, orientation and the combos
 // of the part and material options; every field must be given.
 int LsDynaParamsDlgProc(kvDialog* dialog, int code, intptr_t value);
+// The ASKA target (aska.cpp) on FEXPORTNASTRANDLG (message 4 takes IT_PLY or
+// IT_LAMINATE): the solid family for plies, the shell, layered and sandwich
+// families for laminates, written into slot 3 by the first output macro of
+// the family's view type; a missing macro is told as "No output macro for
+// ASKA <family>". Switching to another family brings that family's defaults
+// (element type, id numbers, orientation); the family prepared last is kept
+// for the program run. VRX_orientation is the angle of the exported items.
+int FeExportAskaDlgProc(kvDialog* dialog, int code, intptr_t value);
+// The family parameter dialogs ASKASHELLDLG, ASKALAYEREDDLG, ASKASANDWICHDLG
+// and ASKASOLIDDLG: OK stores the id numbers, the orientation and the element
+// type; an empty field keeps its value, a malformed one keeps the dialog open.
+int AskaShellDlgProc(kvDialog* dialog, int code, intptr_t value);
+int AskaLayeredDlgProc(kvDialog* dialog, int code, intptr_t value);
+int AskaSandwichDlgProc(kvDialog* dialog, int code, intptr_t value);
+int AskaSolidDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The I-DEAS target (ideas.cpp) on FEXPORTNASTRANDLG (message 4 takes IT_PLY
+// or IT_LAMINATE): universal-file datasets of the plies or laminates written
+// into slot 1; the item type fixes the macro and the parameter dialog. The
+// defaults of an item type come again when Parameters or OK is used on the
+// other item type than the one prepared last in the program run.
+int FeExportIdeasDlgProc(kvDialog* dialog, int code, intptr_t value);
+// IDEASPLY: OK stores the fields (an empty field keeps its value), Cancel
+// nothing. IDEASLAM: OK, Cancel and close all store the fields, as the
+// laminate parameters always did; an empty bottom distance, mass, shear
+// stress or damping makes that value undefined, any other empty field keeps
+// its value; a malformed field keeps the dialog open.
+int IdeasPlyDlgProc(kvDialog* dialog, int code, intptr_t value);
+int IdeasLamDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // ---------------------------------------------------------------------------
 // FE import (feimportitem.cpp, feimportnew.cpp, abaqus.cpp)

@@ -13,6 +13,8 @@ void RegisterCardParamDialogs();
 void RegisterAbaqusExportDialogs();
 void RegisterAnsysKeyoptDialogs();
 void RegisterLsDynaDialogs();
+void RegisterAskaExportDialogs();
+void RegisterIdeasExportDialogs();
 
 // The controls of the export dialog frame FEXPORTNASTRANDLG.
 namespace export_frame {

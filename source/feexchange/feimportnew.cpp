@@ -237,5 +237,7 @@ void RegisterFeExchangeDialogs()
     RegisterAbaqusExportDialogs();
     RegisterAnsysKeyoptDialogs();
     RegisterLsDynaDialogs();
+    RegisterAskaExportDialogs();
+    RegisterIdeasExportDialogs();
     RegisterFeImportDialogs();
 }

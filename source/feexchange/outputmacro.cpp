@@ -58,6 +58,15 @@ void WriteOutputMacroFile(int macroIndex, int slot, void* parent)
         return;
     }
     ResultPage* page = ExecuteMacro(macroIndex, nullptr);
+    // A run that stopped on an error leaves a page that shows the error: it
+    // is no file for another program.
+    const MacroRunOutcome& outcome = LastMacroRunOutcome();
+    if (page != nullptr && (outcome.compileFailed || outcome.runtimeError)) {
+        if (!outcome.message.empty())
+            AppMessage(parent, "%s", outcome.message.c_str());
+        FreeResultPage(page);
+        page = nullptr;
+    }
     if (page == nullptr) {
         AppMessage(parent, "Error running macro");
         return;

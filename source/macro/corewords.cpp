@@ -26,7 +26,7 @@ int RunPrintNumber(MacroContext* ctx)
     if (x != DBL_MAX) {
         if (!ctx->numberFormat.empty()) {
             if (!FormatMacroNumber(ctx->numberFormat.c_str(), x, text))
-                return MacroRuntimeError(ctx, MRE_BAD_FORMAT);
+                return MacroFormatError(ctx, x);
         } else {
             FormatCheckedNumber("%f", x, text);
         }

@@ -412,8 +412,18 @@ int CheckMacroNumberFormat(const char* format);
 bool FormatCheckedNumber(const char* format, double value, std::string& text);
 // Formats a number by the page number format: "dyna" (10-character field),
 // "nastran" (8-character field) or a checked printf format. A format that is
-// not valid gives false and the empty text.
+// not valid gives false and the empty text. The id fields "nastranid" (8
+// characters) and "dynaid" (10) hold a whole number left-justified; a value
+// that is not whole or needs more characters gives false and the empty text.
 bool FormatMacroNumber(const char* format, double value, std::string& text);
+// The width of an id field format ("nastranid" 8, "dynaid" 10), else 0.
+int MacroIdFieldWidth(const char* format);
+// The error of a number the page format refused: for an id field "Value %s
+// does not fit the %d-column id field of card %s." naming the card of the
+// current line (the first word of the nearest line above or at it that
+// starts with one; without one the card is not named), kept as the run's
+// outcome message; else the bad format error. Returns -1.
+int MacroFormatError(MacroContext* ctx, double value);
 
 // ---------------------------------------------------------------------------
 // Quoted texts (textquoting.cpp)
@@ -544,6 +554,7 @@ struct MacroRunOutcome {
     bool runtimeError = false;
     std::string file;   // file of the first compile error
     int line = 0;       // its line (from 1)
+    std::string message; // what a refused id field said, else empty
 };
 const MacroRunOutcome& LastMacroRunOutcome();
 

@@ -3,11 +3,14 @@
 // conversion %[flags][width][.precision][l] of e, E, f, F, g or G. The page
 // number format also knows the fixed fields "dyna" (10 characters) and
 // "nastran" (8 characters) of FE input decks, which hold the value rounded
-// to the digits the field has room for.
+// to the digits the field has room for, and the id fields "nastranid" (8)
+// and "dynaid" (10) that take a whole number that fits, left-justified, and
+// refuse any other.
 #include "macro/macro.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -131,8 +134,31 @@ bool FormatCheckedNumber(const char* format, double value, std::string& text)
     return true;
 }
 
+int MacroIdFieldWidth(const char* format)
+{
+    if (format != nullptr && std::strcmp(format, "nastranid") == 0)
+        return 8;
+    if (format != nullptr && std::strcmp(format, "dynaid") == 0)
+        return 10;
+    return 0;
+}
+
 bool FormatMacroNumber(const char* format, double value, std::string& text)
 {
+    if (const int width = MacroIdFieldWidth(format); width > 0) {
+        // An id is a whole number that fills at most its field; anything else
+        // is refused rather than shifting the fields after it.
+        text.clear();
+        if (!std::isfinite(value) || value != std::trunc(value))
+            return false;
+        std::string digits = PrintDouble("%.0f", value);
+        if (digits == "-0")
+            digits = "0";
+        if (digits.size() > static_cast<size_t>(width))
+            return false;
+        text = digits + std::string(static_cast<size_t>(width) - digits.size(), ' ');
+        return true;
+    }
     if (format != nullptr && std::strcmp(format, "dyna") == 0) {
         text = FixedField(value, 'G', 10);
         return true;

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -300,7 +301,7 @@ int MacroPrintValue(MacroContext* ctx, const MacroValue& value)
         text = GetTxiText(TXI_RCLA_RFCRITICAL);
     } else if (!ctx->numberFormat.empty()) {
         if (!FormatMacroNumber(ctx->numberFormat.c_str(), x, text))
-            return MacroRuntimeError(ctx, MRE_BAD_FORMAT);
+            return MacroFormatError(ctx, x);
     } else if (!MacroOneShotFormat().empty()) {
         if (!FormatCheckedNumber(MacroOneShotFormat().c_str(), x, text))
             return MacroRuntimeError(ctx, MRE_BAD_FORMAT);
@@ -340,6 +341,41 @@ int MacroStackDump(MacroContext* ctx)
             AddMacroReportLine(ctx, "unknown stack[%d] item. Type number %d", n, value.kind);
     }
     return 0;
+}
+
+namespace {
+
+// The texts of page line `line`, joined in page order.
+std::string PageLineText(const ResultPage* page, int line)
+{
+    std::string text;
+    for (int i = 0; page != nullptr && i < page->count; ++i)
+        if (const ResultElement& element = page->Element(i); element.kind == RE_TEXT && element.line == line)
+            text += element.text;
+    return text;
+}
+
+} // namespace
+
+int MacroFormatError(MacroContext* ctx, double value)
+{
+    if (ctx == nullptr)
+        return -1;
+    const int width = MacroIdFieldWidth(ctx->numberFormat.c_str());
+    if (width == 0)
+        return MacroRuntimeError(ctx, MRE_BAD_FORMAT);
+    std::string card;
+    for (int line = ctx->row; line >= 0 && card.empty(); --line) {
+        const std::string text = PageLineText(ctx->page, line);
+        if (!text.empty() && text[0] != ' ' && text[0] != '$')
+            card = text.substr(0, text.find(' '));
+    }
+    char message[160];
+    std::snprintf(message, sizeof message, "Value %.15g does not fit the %d-column id field%s%.40s.", value, width,
+                  card.empty() ? "" : " of card ", card.c_str());
+    AddMacroReportLine(ctx, "%s", message);
+    CurrentMacroRun().outcome.message = message;
+    return -1;
 }
 
 int MacroRuntimeError(MacroContext* ctx, int code)

@@ -183,7 +183,7 @@ int CompileFormat(MacroContext* ctx)
         return -1;
     if (format == "auto")
         format.clear();
-    bool fieldForm = format == "dyna" || format == "nastran";
+    bool fieldForm = format == "dyna" || format == "nastran" || MacroIdFieldWidth(format.c_str()) > 0;
     if (!format.empty() && (format.size() > 31 || (!fieldForm && !CheckMacroNumberFormat(format.c_str())))) {
         AddMacroReportLine(ctx, "Bad format type.");
         return -1;

@@ -30,27 +30,14 @@ protected:
     // `driver` works the export dialog, `more` drives the dialogs it opens.
     int RunExport(int type, Driver driver, Drivers more = {}, const std::string& chosen = "", int count = 1)
     {
-        AppHooks.fileDialog = [chosen](const std::string&, const std::string&, const std::string&,
-                                       const std::string&) { return chosen; };
-        Drivers drivers = {
-            {"SELECTDLG",
-             [count](kvDialog* dialog) {
-                 for (int row = 0; row < count; ++row) {
-                     AppListBox_Select(row, AppGetControl(dialog, 106));
-                     Click(dialog, 220);
-                 }
-                 Click(dialog, DLG_OK);
-             }},
-            {"FEXPORTNASTRANDLG", [this, driver](kvDialog* dialog) {
-                 AppDeliverPostedMessages();
-                 cards = DlgGetListStrings(AppGetControl(dialog, CardList));
-                 title = AppGetWindowTitle(AnyWidget(dialog));
-                 driver(dialog);
-             }}};
-        for (auto& [name, each] : more)
-            drivers[name] = each;
-        return RunDriven(drivers,
-                         [&] { return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", FeExportDraventisDlgProc, type); });
+        return RunExportDialog(
+            FeExportDraventisDlgProc, type,
+            [this, driver](kvDialog* dialog) {
+                cards = DlgGetListStrings(AppGetControl(dialog, CardList));
+                title = AppGetWindowTitle(AnyWidget(dialog));
+                driver(dialog);
+            },
+            std::move(more), chosen, count);
     }
 
     static void Cancel(kvDialog* dialog) { Click(dialog, DLG_CANCEL); }

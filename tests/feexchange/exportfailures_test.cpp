@@ -16,6 +16,8 @@ class ExportFailuresTest : public FeExchangeTest {
 protected:
     void TearDown() override
     {
+        ExportFileNameSlots[1] = "Korvan export.unv";
+        ExportFileNameSlots[3] = "Korvan export.ask";
         ExportFileNameSlots[4] = "Korvan export.inp";
         ExportFileNameSlots[11] = "Korvan export.fem";
         for (auto [slot, name] : {std::pair{5, "Korvan export.txt"}, {6, "Korvan export.neu"},
@@ -40,6 +42,8 @@ TEST_F(ExportFailuresTest, EachTargetTellsTheFailureAndWritesNothing)
         {"RadTherm", FeExportRadthermDlgProc, "fxrt_laminate", "No output macro for RadTherm laminates"},
         {"MSC.Laminate Modeler", FeExportLaminateModelerDlgProc, "fxlamod", "No output macro for MSC.Laminate Modeler"},
         {"NISA", FeExportNisaDlgProc, "fxni_nktp32", "No output macro for NISA NKTP32"},
+        {"ASKA", FeExportAskaDlgProc, "fxas_layer", "No output macro for ASKA LAYERED"},
+        {"I-DEAS", FeExportIdeasDlgProc, "fxid_laminate", "No output macro for I-DEAS laminates"},
     };
     const std::string old = scratch.Write("old.out", "previous export\n");
     const std::string locked = scratch / "no such folder/x.out";
@@ -54,6 +58,9 @@ TEST_F(ExportFailuresTest, EachTargetTellsTheFailureAndWritesNothing)
         // A choice nobody can answer ends the run without a page.
         {"failing macro", "select \"Values\"\nlaminate.h \"first\"\nselectend\nfor.select\nselect.text\nforend.select\n",
          old, {"Error running macro"}},
+        // A run that stops on an error leaves a page showing it: no file.
+        {"id that does not fit", "\"CARD    \" format nastranid ( 123456789 )\n", old,
+         {"Value 123456789 does not fit the 8-column id field of card CARD.", "Error running macro"}},
         {"unwritable file", "\"x\"\n", locked, {locked + ": No such file or directory"}},
     };
     for (const Target& target : targets)

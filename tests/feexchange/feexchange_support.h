@@ -85,6 +85,32 @@ protected:
         MacroRegistryExists = true;
     }
 
+    // Runs the export dialog of `proc` for `type`: the file dialog answers
+    // `chosen`, the selection takes the first `count` candidates, `driver`
+    // works the export dialog (posted messages delivered first) and `more`
+    // drives the dialogs it opens. Returns the export dialog's end code.
+    static int RunExportDialog(DialogProc proc, int type, Driver driver, Drivers more = {},
+                               const std::string& chosen = "", int count = 1)
+    {
+        AppHooks.fileDialog = [chosen](const std::string&, const std::string&, const std::string&,
+                                       const std::string&) { return chosen; };
+        Drivers drivers = {{"SELECTDLG",
+                            [count](kvDialog* dialog) {
+                                for (int row = 0; row < count; ++row) {
+                                    AppListBox_Select(row, AppGetControl(dialog, 106));
+                                    Click(dialog, 220);
+                                }
+                                Click(dialog, DLG_OK);
+                            }},
+                           {"FEXPORTNASTRANDLG", [driver](kvDialog* dialog) {
+                                AppDeliverPostedMessages();
+                                driver(dialog);
+                            }}};
+        for (auto& [name, each] : more)
+            drivers[name] = each;
+        return RunDriven(drivers, [&] { return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", proc, type); });
+    }
+
     MessageRecorder messages;
     ScratchFolder scratch;
     Handle cfrp = nullptr, gfrp = nullptr, laminate = nullptr;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -45,6 +47,11 @@ TEST(MacroNumberFormat, FormatsByPageFormatAndFixedFields)
         {"dyna", -0.125, "-0.125"},
         {"%.2f", 2.5, "2.50"},
         {"[%8.3e]", 1234.5, "[1.234e+03]"},
+        // Id fields: whole numbers, left-justified, filling at most the field.
+        {"nastranid", 7.0, "7       "},
+        {"nastranid", 12345678.0, "12345678"},
+        {"nastranid", -1234567.0, "-1234567"},
+        {"dynaid", 1234567890.0, "1234567890"},
     };
     for (const Case& c : cases) {
         std::string text;
@@ -54,6 +61,17 @@ TEST(MacroNumberFormat, FormatsByPageFormatAndFixedFields)
     std::string text = "old";
     EXPECT_FALSE(FormatMacroNumber("%s", 1.0, text));
     EXPECT_EQ(text, "");
+    // An id that would spill into the next field, or is no whole number, is
+    // refused.
+    const std::pair<const char*, double> refused[] = {
+        {"nastranid", 123456789.0}, {"nastranid", -12345678.0}, {"nastranid", 1.5},
+        {"nastranid", DBL_MAX},     {"dynaid", 12345678901.0},   {"nastranid", std::nan("")},
+    };
+    for (const auto& [format, value] : refused) {
+        text = "old";
+        EXPECT_FALSE(FormatMacroNumber(format, value, text)) << format << " " << value;
+        EXPECT_EQ(text, "");
+    }
 }
 
 TEST(MacroStores, RowsGrowOnDemandAndMissingCellsAreUndefined)
