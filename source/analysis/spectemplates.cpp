@@ -249,6 +249,7 @@ void RegisterLaminateSpecDialogs()
     RegisterAnalysisSpecOpener(33, OpenLamSensOrientSpec);
     RegisterFreeEdgeDialogs();
     RegisterParameterRangeDialog();
+    RegisterProbSpecDialogs();
 }
 
 void ResetLaminateSpecDialogs()
@@ -259,4 +260,5 @@ void ResetLaminateSpecDialogs()
     ResetMultipleCriteriaLists();
     ResetFreeEdgeResultState();
     ResetSensOrientState();
+    ResetProbSpecState();
 }
