@@ -1005,3 +1005,28 @@ int EnvelopeRangeDlgProc(kvDialog* dialog, int code, intptr_t value);
 int OpenEnvelopeSpecDialog(int row, kvWidget* parent, int itemClass);
 // Forgets what the envelope dialog keeps between openings.
 void ResetEnvelopeSpecState();
+
+// ---------------------------------------------------------------------------
+// The probabilistic laminate specifications (probspec.cpp)
+// ---------------------------------------------------------------------------
+
+// DEFPLYPROPAB2DDLG (kind 38, run kind 12), LAMLRSPPROBABDLG (39, 13) and
+// LAMSTRPROBABDLG (40, 14), modeless: one laminate (theta- and p-laminates
+// left out), for the load response one load, Probability and Error (label
+// 101 "Sample size: %d") and the varied kinds the plies' statistical data
+// (and the load's coefficient of variation) offer. Every change is stored in
+// the case's IT_PROPABSA item; a specification that differs from the last
+// run's deletes the item. OK validates, checks the analysis and samples on
+// the analysis worker (StartAnalysisRunThread), or with results of an
+// unchanged specification only runs the report macro of the kind's slot.
+int ProbLam25DDlgProc(kvDialog* dialog, int code, intptr_t value);
+int ProbLoadResponseDlgProc(kvDialog* dialog, int code, intptr_t value);
+int ProbStrengthDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// 1 while the samples of one of the three dialogs are drawn.
+int ProbSpecRunning();
+
+// Registers the three templates and procedures; forgets the dialogs' kept
+// values (ResetLaminateSpecDialogs).
+void RegisterProbSpecDialogs();
+void ResetProbSpecState();

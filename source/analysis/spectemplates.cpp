@@ -308,6 +308,7 @@ void RegisterLaminateSpecDialogs()
     RegisterAnalysisSpecOpener(45, OpenEnvelopeSpecDialog);
     RegisterFreeEdgeDialogs();
     RegisterParameterRangeDialog();
+    RegisterProbSpecDialogs();
 }
 
 void ResetLaminateSpecDialogs()
@@ -319,4 +320,5 @@ void ResetLaminateSpecDialogs()
     ResetFreeEdgeResultState();
     ResetSensOrientState();
     ResetEnvelopeSpecState();
+    ResetProbSpecState();
 }

@@ -1,0 +1,251 @@
+// The probabilistic laminate specifications driven headless: the sample
+// size and the checks of OK, the varied kinds the plies' statistical data
+// offer, the stored specification, and runs on a real worker thread with
+// progress, cancel and the reuse of results of an unchanged specification.
+#include "spec_fixture.h"
+
+#include "startup/startup.h"
+
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::atomic<int> StepsRun{0};
+std::atomic<int> Hold{0};
+
+// A solver step standing in for the sampling: counts, shows progress and,
+// when asked, runs until the cancel flag is set.
+int CountingStep(int)
+{
+    StepsRun.fetch_add(1);
+    ShowAnalysisProgress("Sampling..");
+    while (Hold.load() && !AnalysisRunState.cancel.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (AnalysisRunState.cancel.load())
+        return 0;
+    if (Handle item = GetNthItem(0, IT_PROPABSA))
+        SetItemIntVar(VRPB_NumResVars, 3, item);
+    return 1;
+}
+
+class ProbSpecTest : public SpecDialogTest {
+protected:
+    void SetUp() override
+    {
+        SpecDialogTest::SetUp();
+        for (int i = 12; i <= 14; ++i)
+            savedSteps[i - 12] = AnalysisSolverSteps[i];
+        StepsRun = 0;
+        Hold = 0;
+        savedMode = RunMode;
+        for (Handle ply : {plyA, plyB})
+            SetItemStringVar(VRP_StrengthSetName, ply, "Nominal");
+        SetCurrentItem(laminate);
+    }
+    void TearDown() override
+    {
+        Hold = 0;
+        AppJoinThreads();
+        AppDeliverPostedMessages();
+        RunMode = savedMode;
+        for (int i = 12; i <= 14; ++i)
+            AnalysisSolverSteps[i] = savedSteps[i - 12];
+        SpecDialogTest::TearDown();
+    }
+    static void AddStatistics(Handle ply, int var)
+    {
+        SetItemStrTblVar(VRP_StatVarName, ply, GetItemTblCount(VRP_StatVarName, ply), GetVarName(var));
+    }
+    // Posted messages delivered until no probabilistic run goes on.
+    static bool WaitForRun(const std::function<void()>& each = nullptr)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ProbSpecRunning() && std::chrono::steady_clock::now() < end) {
+            AppDeliverPostedMessages();
+            if (each)
+                each();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Hold = 0;
+        AppJoinThreads();
+        AppDeliverPostedMessages();
+        return ProbSpecRunning() == 0;
+    }
+    // Progress texts reach the label only outside a batch run.
+    static void Windowed() { RunMode = RUN_WINDOWED; }
+    static Handle Item() { return GetNthItem(0, IT_PROPABSA); }
+    AnalysisSolverStep savedSteps[3] = {};
+    int savedMode = 0;
+};
+
+// The sample size follows Probability and Error; OK refuses what cannot
+// run, each with its own message, and a malformed orientation is neither
+// stored nor sampled.
+TEST_F(ProbSpecTest, SampleSizeAndTheChecksOfOk)
+{
+    Open<ProbLam25DDlgProc>("DEFPLYPROPAB2DDLG", 0);
+    EXPECT_EQ(Text(1224), "90");
+    EXPECT_EQ(Text(1223), "5");
+    EXPECT_EQ(Text(1226), "");
+    EXPECT_EQ(Text(101), "Sample size: 14401");
+    Type(1224, "50");
+    Type(1223, "99");
+    EXPECT_EQ(Text(101), "Sample size: 5");
+
+    const struct {
+        const char* probability;
+        const char* error;
+        const char* angle;
+        int orientations;
+        const char* said;
+    } cases[] = {
+        {"50", "99", "", 1, "Layer orientation must be defined when selected"},
+        {"0.1", "99", "2", 1, "Sample size must be at least 2"},
+        {"99.95", "5", "2", 1, "Probability must be in range 0.1 <= x <= 99.9"},
+        {"90", "0.5", "2", 1, "Error must be in range 1 <= x <= 99"},
+        {"90", "5", "2", 0, "At least one varied type must be selected"},
+        {"90", "5", "2x", 1, "Orientation error (°): '2x'"},
+    };
+    AnalysisSolverSteps[12] = CountingStep;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        Type(1224, c.probability);
+        Type(1223, c.error);
+        Type(1226, c.angle);
+        Press(1220, c.orientations);
+        RecordedMessages().clear();
+        Click(DLG_OK);
+        EXPECT_TRUE(Said(c.said));
+        EXPECT_EQ(ProbSpecRunning(), 0);
+    }
+    EXPECT_EQ(StepsRun.load(), 0);
+    EXPECT_EQ(Item(), nullptr);
+}
+
+// Only the kinds the plies' statistical data (or the load) offer can be
+// checked; theta-laminates are not offered; without loads the load
+// response says so and cannot run.
+TEST_F(ProbSpecTest, VariedKindsFollowTheStatisticalData)
+{
+    Handle theta = BuildLaminate("T1", {"A"});
+    SetItemIntVar(VRL_Type, 1, theta);
+    SetCurrentItem(laminate);
+    Open<ProbLoadResponseDlgProc>("LAMLRSPPROBABDLG", 0);
+    EXPECT_EQ(AppCombo_Count(AppGetControl(Opened(), 206)), 1);
+    for (int id : {369, 375, 123, 1235, 645})
+        EXPECT_EQ(Enabled(id), 0) << id;
+    EXPECT_EQ(Enabled(1220), 1);
+    EXPECT_EQ(Text(101), "Sample size: 14401");
+    CloseOpened();
+
+    AddStatistics(plyB, VRP_E_2);
+    AddStatistics(plyA, VRP_beta_1);
+    SetItemDoubleVar(0.1, VRD_CoeffOfVar, constantPart);
+    Open<ProbLoadResponseDlgProc>("LAMLRSPPROBABDLG", 0);
+    for (auto [id, enabled] : {std::pair{369, 1}, {375, 0}, {123, 1}, {1235, 0}, {645, 1}})
+        EXPECT_EQ(Enabled(id), enabled) << id;
+    Press(369);
+    Press(645);
+    CloseOpened();
+
+    DeleteStoreItem(loading);
+    Open<ProbLoadResponseDlgProc>("LAMLRSPPROBABDLG", 0);
+    EXPECT_EQ(AppCombo_GetText(AppGetControl(Opened(), 214)).value_or(""), "No applicable loads in case");
+    EXPECT_EQ(Enabled(DLG_OK), 0);
+}
+
+// A run samples on the worker: the progress text reaches the label, the
+// report follows message 2000; an unchanged second OK only reports again, a
+// changed Error samples anew.
+TEST_F(ProbSpecTest, RunsOnTheWorkerOnceForAnUnchangedSpecification)
+{
+    AnalysisSolverSteps[12] = CountingStep;
+    Hold = 1;
+    Windowed();
+    Open<ProbLam25DDlgProc>("DEFPLYPROPAB2DDLG", 0);
+    Type(1224, "50");
+    Type(1223, "99");
+    Press(1220);
+    Type(1226, "2");
+    RecordedMessages().clear();
+    Click(DLG_OK);
+    std::string progress;
+    ASSERT_TRUE(WaitForRun([&] {
+        if (Text(100).rfind("Sampling", 0) == 0) {
+            progress = Text(100);
+            RunMode = savedMode; // the report's message is then recorded
+            Hold = 0;
+        }
+    }));
+    EXPECT_EQ(StepsRun.load(), 1);
+    EXPECT_EQ(progress.rfind("Sampling..", 0), 0u);
+    EXPECT_TRUE(Said("No result macros for this specification"));
+    EXPECT_EQ(AppGetWindowTitle(AnyWidget(Opened())), "Laminate 2.5D probabilistic - analysis specification");
+    EXPECT_EQ(Enabled(1224), 1);
+
+    RecordedMessages().clear();
+    Click(DLG_OK);
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_EQ(StepsRun.load(), 1);
+    EXPECT_TRUE(Said("No result macros for this specification"));
+
+    Type(1223, "90");
+    EXPECT_EQ(Item(), nullptr);
+    Click(DLG_OK);
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_EQ(StepsRun.load(), 2);
+}
+
+// Cancel stops the sampling, deletes the probabilistic items and shows no
+// report.
+TEST_F(ProbSpecTest, CancelStopsTheRunAndDeletesItsItems)
+{
+    AnalysisSolverSteps[12] = CountingStep;
+    Hold = 1;
+    Windowed();
+    Open<ProbLam25DDlgProc>("DEFPLYPROPAB2DDLG", 0);
+    Type(1224, "50");
+    Type(1223, "99");
+    Press(1220);
+    Type(1226, "2");
+    Click(DLG_OK);
+    ASSERT_EQ(ProbSpecRunning(), 1);
+    for (int i = 0; i < 30000 && StepsRun.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    AppDeliverPostedMessages();
+    EXPECT_EQ(Enabled(1224), 0);
+    Click(DLG_CANCEL);
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_EQ(GetItemCount(IT_PROPABSA), 0);
+    EXPECT_EQ(AppGetClosedCode(Opened()), 0);
+    EXPECT_EQ(Enabled(1224), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The real sampling of the 2.5D behaviour with scattering orientations runs
+// on the worker and leaves its results on the probabilistic item.
+TEST_F(ProbSpecTest, TheRealSamplingLeavesResults)
+{
+    ProbFixedSeed = 4711;
+    Open<ProbLam25DDlgProc>("DEFPLYPROPAB2DDLG", 0);
+    Type(1224, "50");
+    Type(1223, "99");
+    Press(1220);
+    Type(1226, "2");
+    Click(DLG_OK);
+    ASSERT_TRUE(WaitForRun());
+    ProbFixedSeed = 0;
+    ASSERT_NE(Item(), nullptr);
+    EXPECT_GT(GetItemIntVar(Item(), VRPB_NumResVars), 0);
+    EXPECT_EQ(GetItemIntVar(Item(), VRPB_NumSamples), 5);
+    EXPECT_EQ(GetItemDoubleVar(VRPB_LayAngErr, Item()), 2.0);
+    EXPECT_EQ(GetItemIntVar(Item(), VRPB_VarFilter), 8);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The probabilistic laminate specifications on real widgets (offscreen): a
+// typed specification samples on the worker thread while the Qt event loop
+// runs, and the three dialogs are rendered for scripts/dialog-screenshots.sh.
+#include "analysis/spec_fixture.h"
+
+#include "gui/dialog_internal.h"
+#include "startup/startup.h"
+#include "support/scratch.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+QWidget* WidgetOf(kvDialog* dialog, int id)
+{
+    return AppGetControl(dialog, id)->asQWidget();
+}
+
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+void Screenshot(kvDialog* dialog, const char* name)
+{
+    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        AnyWidget(dialog)->asQWidget()->grab().save(QDir(folder).filePath(QString(name) + ".png"));
+}
+
+void ClickOn(kvDialog* dialog, int id)
+{
+    static_cast<QAbstractButton*>(WidgetOf(dialog, id))->click();
+    Settle();
+}
+
+// Typing, then the focus moves on (the field is left).
+void TypeInto(kvDialog* dialog, int id, const char* text)
+{
+    auto* edit = static_cast<QLineEdit*>(WidgetOf(dialog, id));
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(QString::fromUtf8(text));
+    AppDispatchMessage(AnyWidget(dialog), id, EV_EDIT_FOCUS_OUT);
+    Settle();
+}
+
+class QtProbSpecDialogTest : public SpecDialogTest {
+protected:
+    void SetUp() override
+    {
+        SpecDialogTest::SetUp();
+        recorder.reset(); // messages would show as boxes: none are expected
+        AppUseQtPlatform();
+        savedMode = RunMode;
+        RunMode = RUN_WINDOWED;
+        for (Handle ply : {plyA, plyB})
+            SetItemStringVar(VRP_StrengthSetName, ply, "Nominal");
+        SetItemStrTblVar(VRP_StatVarName, plyA, 0, GetVarName(VRP_E_1));
+        SetItemDoubleVar(0.1, VRD_CoeffOfVar, constantPart);
+        SetCurrentItem(laminate);
+    }
+    void TearDown() override
+    {
+        AppJoinThreads();
+        Settle();
+        CloseOpened();
+        Opened() = nullptr;
+        Settle();
+        CloseOpenResultWindows();
+        ProbFixedSeed = 0;
+        RunMode = savedMode;
+        AppUseHeadlessPlatform();
+        SpecDialogTest::TearDown();
+    }
+    int savedMode = 0;
+    ScratchFolder folder;
+};
+
+// Typed fields and clicked boxes sample on the worker while the event loop
+// runs; the run leaves its results and the dialog its specification title.
+TEST_F(QtProbSpecDialogTest, TheTemplatesSampleOnTheWorkerAndRender)
+{
+    ProbFixedSeed = 4711;
+    AddMacro(38, 1, "Probabilistic 2.5D", folder.Write("p.kmf", "\"study\"\n"));
+    Open<ProbLam25DDlgProc>("DEFPLYPROPAB2DDLG", 0);
+    ASSERT_TRUE(AppDialogHasWindow(Opened()));
+    Settle();
+    EXPECT_TRUE(WidgetOf(Opened(), 369)->isEnabled());
+    EXPECT_FALSE(WidgetOf(Opened(), 375)->isEnabled());
+    TypeInto(Opened(), 1224, "50");
+    TypeInto(Opened(), 1223, "99");
+    ClickOn(Opened(), 1220);
+    TypeInto(Opened(), 1226, "2");
+    EXPECT_EQ(AppGetText(AppGetControl(Opened(), 101)), "Sample size: 5");
+    Screenshot(Opened(), "DEFPLYPROPAB2DDLG");
+    ClickOn(Opened(), DLG_OK);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ProbSpecRunning() && std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    AppJoinThreads();
+    Settle();
+    ASSERT_EQ(ProbSpecRunning(), 0);
+    Handle item = GetNthItem(0, IT_PROPABSA);
+    ASSERT_NE(item, nullptr);
+    EXPECT_GT(GetItemIntVar(item, VRPB_NumResVars), 0);
+    EXPECT_EQ(GetItemIntVar(item, VRPB_VarFilter), 8);
+    EXPECT_EQ(AppGetWindowTitle(AnyWidget(Opened())), "Laminate 2.5D probabilistic - analysis specification");
+    EXPECT_TRUE(WidgetOf(Opened(), 1224)->isEnabled());
+    CloseOpened();
+
+    Open<ProbLoadResponseDlgProc>("LAMLRSPPROBABDLG", 0);
+    Settle();
+    ClickOn(Opened(), 369);
+    ClickOn(Opened(), 645);
+    Screenshot(Opened(), "LAMLRSPPROBABDLG");
+    CloseOpened();
+    Open<ProbStrengthDlgProc>("LAMSTRPROBABDLG", 0);
+    Settle();
+    Screenshot(Opened(), "LAMSTRPROBABDLG");
+}
+
+} // namespace
