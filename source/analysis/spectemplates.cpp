@@ -249,6 +249,7 @@ void RegisterLaminateSpecDialogs()
     RegisterAnalysisSpecOpener(33, OpenLamSensOrientSpec);
     RegisterFreeEdgeDialogs();
     RegisterParameterRangeDialog();
+    RegisterSweepSpecDialogs();
 }
 
 void ResetLaminateSpecDialogs()
@@ -259,4 +260,6 @@ void ResetLaminateSpecDialogs()
     ResetMultipleCriteriaLists();
     ResetFreeEdgeResultState();
     ResetSensOrientState();
+    ResetSensPlyPropState();
+    ResetCarpetSpecState();
 }
