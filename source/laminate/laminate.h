@@ -1982,6 +1982,8 @@ int SetPlateShearCorrectionData();
 // family) of results in the display unit; column 0 of every row holds the
 // result variable's number. The curve labels go to MacroSelectionList, the
 // values of the pure 0, 90 and +-theta laminates to VRG_crp_RF_0100,
-// VRG_crp_RF_90100 and VRG_crp_RF_th100. VRG_ResType and VRG_DLF become 0; the
-// virtual items are deleted at the end. Steps at or below 0 give no curves.
+// VRG_crp_RF_90100 and VRG_crp_RF_th100. The plot runs with VRG_ResType and
+// VRG_DLF at 0 and gives them back their values at the end; the virtual
+// items are deleted at the end. A step not above 0 or above 100 (from a case
+// file, a rule or a script) computes nothing and says so.
 void CarpetPlotCalcResult();
