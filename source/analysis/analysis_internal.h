@@ -116,7 +116,8 @@ void ResetSensOrientState();
 // nothing changes when no item has the name.
 void ChooseFromCombo(kvDialog* dialog, int comboId, Array** cell, int type, ItemFilter filter);
 
-// The sweep specification dialogs: their templates registered with the App
+// The sweep specification dialogs and the "Create ply" dialog of the
+// micromechanics specification: their templates registered with the App
 // layer and their openers with the analysis menu; and the choices they keep
 // forgotten.
 void RegisterSweepSpecDialogs();

@@ -1,6 +1,6 @@
 // The templates of the sweep specification dialogs (the ply-property
-// sensitivity and the carpet plot) and their registration with the App layer
-// and the analysis menu dispatch.
+// sensitivity, the carpet plot and the ply created from micromechanics) and
+// their registration with the App layer and the analysis menu dispatch.
 #include "analysis/analysis.h"
 #include "analysis/analysis_internal.h"
 
@@ -74,9 +74,21 @@ const ControlTemplate CarpetControls[] = {
     END,
 };
 
+const ControlTemplate CreatePlyControls[] = {
+    {CT_LABEL, -1, "DLG_TXT", 6, 8, 24, 8, 0, "Ply:"},
+    {CT_LABEL, 621, "DLG_TXT2", 32, 8, 246, 8, 0, " "},
+    {CT_PUSHBUTTON, 314, "DLG_IDENTIFICATION", 6, 24, 100, 14, 0, "Identification/keywords"},
+    {CT_PUSHBUTTON, 1303, "DLG_PREVIEW", 110, 24, 60, 14, 0, "Preview"},
+    BUTTON(DLG_OK, "OK", 118, 46, 50),
+    BUTTON(DLG_CANCEL, "Cancel", 173, 46, 50),
+    BUTTON(DLG_HELP, "Help", 228, 46, 50),
+    END,
+};
+
 const DialogTemplate SweepTemplates[] = {
     {"DEFLAMSENPLP", "Laminate sensitivity to ply properties - analysis specification", SensPlyPropControls, 0},
     {"DEFPLYCARPLOT", "Carpet plots - analysis specification", CarpetControls, 0},
+    {"MICROMECHCREATEPLY", "Create ply", CreatePlyControls, 0},
     {nullptr, nullptr, nullptr, 0},
 };
 

@@ -18,6 +18,7 @@ struct HygroTermsShared;
 struct LayerShearRecord;
 struct ShearPassContext;
 struct ShearStiffnessScratch;
+class kvDialog;
 
 // ---- lay-up expansion (layup.cpp) ----
 //
@@ -1904,6 +1905,15 @@ void CopyMicromechanicsToPly();
 // 1 when another ply of the current case bears the name of `ply` (VRP_Name,
 // "(NULL)" for a missing name), else 0.
 int MicPlyNameTaken(Handle ply);
+
+// The procedure of the modal "Create ply" dialog MICROMECHCREATEPLY: at
+// opening it creates the ply (CreateMicromechanicsPly) and shows its name;
+// "Identification/keywords" renames it through IDENTDLG; "Preview" runs the
+// first ply view macro (slot 0, view type 37) into a pinned-up window, or says
+// "No ply view macros found". Cancel and closing delete the ply and the
+// preview; OK closes the preview and keeps the ply unless another ply bears
+// its name ("Ply with that name already exists", the dialog stays open).
+int CreatePlyDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // ---- laminate filters and lay-up editor helpers (layuphelpers.cpp) ----
 
