@@ -100,4 +100,20 @@ TEST_F(QtSweepDialogTest, TheTemplateOfTheCarpetPlotRenders)
     Screenshot(Opened(), "DEFPLYCARPLOT");
 }
 
+// The "Create ply" dialog on widgets: the created ply's name shows; Cancel
+// removes the ply again.
+TEST_F(QtSweepDialogTest, TheTemplateOfCreatePlyRenders)
+{
+    const int pliesBefore = GetItemCount(IT_PLY);
+    AppHooks.dialogShown = [pliesBefore](kvDialog* dialog) {
+        Settle();
+        EXPECT_EQ(GetItemCount(IT_PLY), pliesBefore + 1);
+        Screenshot(dialog, "MICROMECHCREATEPLY");
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    EXPECT_EQ(AppRunDialog(nullptr, "MICROMECHCREATEPLY", CreatePlyDlgProc, 0), DLG_CANCEL);
+    AppHooks.dialogShown = nullptr;
+    EXPECT_EQ(GetItemCount(IT_PLY), pliesBefore);
+}
+
 } // namespace
