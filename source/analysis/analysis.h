@@ -1030,3 +1030,25 @@ int ProbSpecRunning();
 // values (ResetLaminateSpecDialogs).
 void RegisterProbSpecDialogs();
 void ResetProbSpecState();
+// The ply-property sensitivity DEFLAMSENPLP (kinds 29 and 30), modeless: a
+// property of the eight (E_1 ... beta_2) and for each ply of the laminate a
+// minus and a plus tolerance of it, kept by ply and property for the program
+// run (a deleted ply takes its tolerances with it), written into
+// VRL_Variable, VRL_PlyName, VRL_TolMin and VRL_TolMax (0 where not given) of
+// the laminate at every apply; OK refuses a tolerance that takes the ply's
+// value outside its quantity's limits and a laminate without any tolerance
+// ("No tolerances given"), then runs the report macro of slot 29 (2.5D
+// behaviour) or 30 (first-ply failure).
+int LamSensPlyPropDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Kinds 29 and 30: collects the selected laminates and loads, sets the value
+// list to {0} and opens DEFLAMSENPLP. Returns 1.
+int OpenLamSensPlyPropSpec(int row, kvWidget* parent, int itemClass);
+
+// The carpet plot specification DEFPLYCARPLOT (kind 63), modeless: a
+// fibre-reinforced ply, the angle theta (strictly between 0 and 90 degrees),
+// the laminate property and the three grid steps, written into the options
+// item (VRG_crp_PlyName, VRG_crp_failurefunc, VRG_crp_resitem,
+// VRG_crp_resname, VRG_crp_delta0, VRG_crp_delta90, VRG_crp_deltath) and the
+// value list {theta} at every apply; OK runs the report macro of slot 63.
+int CarpetPlotDlgProc(kvDialog* dialog, int code, intptr_t value);

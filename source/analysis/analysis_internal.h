@@ -110,3 +110,16 @@ void OpenFreeEdgeResults(bool fromMenu);
 void ResetFreeEdgeResultState();
 // Forgets the analysis type and tolerances the orientation sensitivity keeps.
 void ResetSensOrientState();
+
+// Choosing a combo entry of the sensitivity dialogs puts the item of that
+// name (of the type, passing the filter) alone into the selection list;
+// nothing changes when no item has the name.
+void ChooseFromCombo(kvDialog* dialog, int comboId, Array** cell, int type, ItemFilter filter);
+
+// The sweep specification dialogs and the "Create ply" dialog of the
+// micromechanics specification: their templates registered with the App
+// layer and their openers with the analysis menu; and the choices they keep
+// forgotten.
+void RegisterSweepSpecDialogs();
+void ResetSensPlyPropState();
+void ResetCarpetSpecState();

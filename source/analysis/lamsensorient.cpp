@@ -239,23 +239,6 @@ void Run(kvDialog* dialog)
     RestoreAnalysisSelection();
 }
 
-// Choosing a combo entry puts that object alone into the selection.
-void ChooseFromCombo(kvDialog* dialog, int comboId, Array** cell, int type, ItemFilter filter)
-{
-    const std::optional<std::string> name = AppCombo_GetText(AppGetControl(dialog, comboId));
-    if (!name)
-        return;
-    for (Handle item : GetItemsOfType(type)) {
-        if ((filter != nullptr && filter(item) != 0) ||
-            *name != GetItemStringVar(GetItemIdentVar(type, IDENT_NAME), item))
-            continue;
-        Array* list = EnsureSelectionList(cell);
-        ClearArray(list);
-        SetHandleArrayElem(0, list, item);
-        return;
-    }
-}
-
 void Initialise(kvDialog* dialog)
 {
     State.failure = !State.remembered25D;
@@ -279,6 +262,23 @@ void Initialise(kvDialog* dialog)
 }
 
 } // namespace
+
+// Choosing a combo entry puts that object alone into the selection.
+void ChooseFromCombo(kvDialog* dialog, int comboId, Array** cell, int type, ItemFilter filter)
+{
+    const std::optional<std::string> name = AppCombo_GetText(AppGetControl(dialog, comboId));
+    if (!name)
+        return;
+    for (Handle item : GetItemsOfType(type)) {
+        if ((filter != nullptr && filter(item) != 0) ||
+            *name != GetItemStringVar(GetItemIdentVar(type, IDENT_NAME), item))
+            continue;
+        Array* list = EnsureSelectionList(cell);
+        ClearArray(list);
+        SetHandleArrayElem(0, list, item);
+        return;
+    }
+}
 
 void SetSensAnalysisType(kvDialog* dialog, int failure)
 {

@@ -380,22 +380,6 @@ void Run(kvDialog* dialog, const ProbMember& member)
     StartAnalysisRunThread(dialog, member.runKind, ID_OPTIONS_LABEL);
 }
 
-void ChooseFromCombo(kvDialog* dialog, int comboId, Array** cell, int type, ItemFilter filter)
-{
-    const std::optional<std::string> name = AppCombo_GetText(AppGetControl(dialog, comboId));
-    if (!name)
-        return;
-    for (Handle item : GetItemsOfType(type)) {
-        if ((filter != nullptr && filter(item) != 0) ||
-            *name != GetItemStringVar(GetItemIdentVar(type, IDENT_NAME), item))
-            continue;
-        Array* list = EnsureSelectionList(cell);
-        ClearArray(list);
-        SetHandleArrayElem(0, list, item);
-        return;
-    }
-}
-
 bool IsVariedKindBox(int id)
 {
     for (const VariedKind& kind : VariedKinds)

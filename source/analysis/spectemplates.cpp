@@ -309,6 +309,7 @@ void RegisterLaminateSpecDialogs()
     RegisterFreeEdgeDialogs();
     RegisterParameterRangeDialog();
     RegisterProbSpecDialogs();
+    RegisterSweepSpecDialogs();
 }
 
 void ResetLaminateSpecDialogs()
@@ -321,4 +322,6 @@ void ResetLaminateSpecDialogs()
     ResetSensOrientState();
     ResetEnvelopeSpecState();
     ResetProbSpecState();
+    ResetSensPlyPropState();
+    ResetCarpetSpecState();
 }

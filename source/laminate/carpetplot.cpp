@@ -11,6 +11,7 @@
 #include "analysis/analysis.h"
 #include "editors/editors.h"
 #include "failure/failure.h"
+#include "gui/app.h"
 #include "macro/macro.h"
 #include "special/special.h"
 
@@ -377,8 +378,27 @@ void CarpetPlotStrength()
 void CarpetPlotCalcResult()
 {
     Handle options = GetCurrentItem(IT_GENERAL);
+    if (options != nullptr) {
+        // Steps that do not advance would never end the curves.
+        for (int var : {VRG_crp_delta0, VRG_crp_delta90, VRG_crp_deltath}) {
+            const double step = GetItemDoubleVar(var, options);
+            if (!(step > 0.0 && step <= 100.0)) {
+                AppMessage(nullptr, "Carpet plot: the line intervals and the theta-line step must lie above 0 "
+                                    "and at most 100 %%");
+                return;
+            }
+        }
+    }
+    // The plot runs with the result type and the degraded-laminate flag at
+    // 0; the options keep the user's own afterwards.
+    const int resultType = options != nullptr ? GetItemIntVar(options, VRG_ResType) : 0;
+    const int degraded = options != nullptr ? GetItemIntVar(options, VRG_DLF) : 0;
     if (options != nullptr && IsStiffnessResult(GetItemIntVar(options, VRG_crp_resitem)))
         CarpetPlotStiffness();
     else
         CarpetPlotStrength();
+    if (options != nullptr) {
+        SetItemIntVar(VRG_ResType, resultType, options);
+        SetItemIntVar(VRG_DLF, degraded, options);
+    }
 }

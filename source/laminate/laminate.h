@@ -18,6 +18,7 @@ struct HygroTermsShared;
 struct LayerShearRecord;
 struct ShearPassContext;
 struct ShearStiffnessScratch;
+class kvDialog;
 
 // ---- lay-up expansion (layup.cpp) ----
 //
@@ -1905,6 +1906,15 @@ void CopyMicromechanicsToPly();
 // "(NULL)" for a missing name), else 0.
 int MicPlyNameTaken(Handle ply);
 
+// The procedure of the modal "Create ply" dialog MICROMECHCREATEPLY: at
+// opening it creates the ply (CreateMicromechanicsPly) and shows its name;
+// "Identification/keywords" renames it through IDENTDLG; "Preview" runs the
+// first ply view macro (slot 0, view type 37) into a pinned-up window, or says
+// "No ply view macros found". Cancel and closing delete the ply and the
+// preview; OK closes the preview and keeps the ply unless another ply bears
+// its name ("Ply with that name already exists", the dialog stays open).
+int CreatePlyDlgProc(kvDialog* dialog, int code, intptr_t value);
+
 // ---- laminate filters and lay-up editor helpers (layuphelpers.cpp) ----
 
 // Item filters of laminate selection lists: 1 when the laminate's VRL_Type is
@@ -1982,6 +1992,8 @@ int SetPlateShearCorrectionData();
 // family) of results in the display unit; column 0 of every row holds the
 // result variable's number. The curve labels go to MacroSelectionList, the
 // values of the pure 0, 90 and +-theta laminates to VRG_crp_RF_0100,
-// VRG_crp_RF_90100 and VRG_crp_RF_th100. VRG_ResType and VRG_DLF become 0; the
-// virtual items are deleted at the end. Steps at or below 0 give no curves.
+// VRG_crp_RF_90100 and VRG_crp_RF_th100. The plot runs with VRG_ResType and
+// VRG_DLF at 0 and gives them back their values at the end; the virtual
+// items are deleted at the end. A step not above 0 or above 100 (from a case
+// file, a rule or a script) computes nothing and says so.
 void CarpetPlotCalcResult();

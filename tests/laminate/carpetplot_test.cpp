@@ -9,6 +9,9 @@
 #include "gui/gui.h"
 #include "macro/macro.h"
 #include "support/failuresetup.h"
+#include "support/messages.h"
+
+#include <utility>
 
 namespace {
 
@@ -119,15 +122,36 @@ TEST_F(CarpetPlotTest, StrengthIsTheLaminateStressAtFirstPlyFailure)
     SetItemDoubleVar(50.0, VRG_crp_delta0, options);
     SetItemDoubleVar(50.0, VRG_crp_delta90, options);
     SetItemDoubleVar(50.0, VRG_crp_deltath, options);
+    SetItemIntVar(VRG_ResType, 2, options);
+    SetItemIntVar(VRG_DLF, 1, options);
     CarpetPlotCalcResult();
     // A unidirectional laminate under x tension fails when sigma_x reaches
     // the ply's tensile strength along its axis.
     ExpectRelative(GetItemDoubleVar(VRG_crp_RF_0100, options), Shown(VRG_crp_sigxt, Xt), 1e-9, 0.0, "0");
     ExpectRelative(GetItemDoubleVar(VRG_crp_RF_90100, options), Shown(VRG_crp_sigxt, Yt), 1e-9, 0.0, "90");
     EXPECT_EQ(MacroSelectionList().size(), 4u); // the curves at 0 and 50 % of each family
-    EXPECT_EQ(GetItemIntVar(options, VRG_ResType), 0);
+    // The user's result type and degraded-laminate flag are given back.
+    EXPECT_EQ(GetItemIntVar(options, VRG_ResType), 2);
+    EXPECT_EQ(GetItemIntVar(options, VRG_DLF), 1);
     EXPECT_FALSE(HasItemNamed(IT_LAMINATE, VRL_Name, "VirtCplLam"));
     EXPECT_FALSE(HasItemNamed(IT_LOADING, VRD_Name, "VirtCplLoading"));
+}
+
+// A step not above 0 (or past 100 %), as a case file or a rule may set it,
+// computes nothing and says so instead of never ending.
+TEST_F(CarpetPlotTest, AStepThatDoesNotAdvanceGivesAMessage)
+{
+    SetItemIntVar(VRG_crp_resitem, VRL_E_k_0_x, options);
+    for (const auto& [var, step] : {std::pair{VRG_crp_delta0, 0.0}, std::pair{VRG_crp_delta90, -5.0},
+                                    std::pair{VRG_crp_deltath, 0.0}, std::pair{VRG_crp_delta0, 150.0}}) {
+        SetItemDoubleVar(step, var, options);
+        MessageRecorder recorder;
+        CarpetPlotCalcResult();
+        EXPECT_EQ(MessageRecorder::Lines().size(), 1u) << step;
+        EXPECT_EQ(MacroRecallDouble(0, 1), DBL_MAX) << step;
+        EXPECT_EQ(MacroSelectionList().size(), 0u);
+        SetItemDoubleVar(25.0, var, options);
+    }
 }
 
 } // namespace

@@ -1,0 +1,119 @@
+// The sweep specification dialogs (ply-property sensitivity, carpet plot) on
+// real widgets (offscreen): typing and picks reach the store, and each dialog
+// is rendered for scripts/dialog-screenshots.sh.
+#include "analysis/spec_fixture.h"
+
+#include "gui/dialog_internal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+QWidget* WidgetOf(kvDialog* dialog, int id)
+{
+    return AppGetControl(dialog, id)->asQWidget();
+}
+
+// Saves a picture of the dialog when KORVAN_SCREENSHOT_DIR names a folder.
+void Screenshot(kvDialog* dialog, const char* name)
+{
+    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        AnyWidget(dialog)->asQWidget()->grab().save(QDir(folder).filePath(QString(name) + ".png"));
+}
+
+void TypeInto(kvDialog* dialog, int id, const char* text)
+{
+    auto* edit = static_cast<QLineEdit*>(WidgetOf(dialog, id));
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(QString::fromUtf8(text));
+    AppDispatchMessage(AnyWidget(dialog), id, EV_EDIT_FOCUS_OUT);
+    Settle();
+}
+
+class QtSweepDialogTest : public SpecDialogTest {
+protected:
+    void SetUp() override
+    {
+        SpecDialogTest::SetUp();
+        recorder.reset(); // messages would show as boxes: none are expected
+        AppUseQtPlatform();
+        savedMode_ = RunMode;
+        RunMode = RUN_WINDOWED;
+    }
+    void TearDown() override
+    {
+        CloseOpened();
+        Opened() = nullptr;
+        Settle();
+        RunMode = savedMode_;
+        AppUseHeadlessPlatform();
+        for (int kind : {29, 30})
+            RegisterAnalysisSpecOpener(kind, nullptr);
+        RegisterAnalysisSpecDialog(63, nullptr);
+        SpecDialogTest::TearDown();
+    }
+    int savedMode_ = 0;
+};
+
+// Tolerances typed into the ply-property sensitivity reach the laminate;
+// the dialog is rendered with the failure analysis chosen.
+TEST_F(QtSweepDialogTest, TheTemplateOfThePlyPropertySensitivityRenders)
+{
+    Open<LamSensPlyPropDlgProc>("DEFLAMSENPLP", 0);
+    Settle();
+    ASSERT_TRUE(AppDialogHasWindow(Opened()));
+    TypeInto(Opened(), 569, "2");
+    TypeInto(Opened(), 570, "3");
+    EXPECT_EQ(GetItemDoubleTblVar(VRL_TolMax, laminate, 0), ConvertFromUnit(GetVarQuantity(VRP_E_1), 3.0));
+    AppSetCheck(Opened(), 347, 1);
+    AppDispatchMessage(AnyWidget(Opened()), 347, EV_CLICKED);
+    Settle();
+    Screenshot(Opened(), "DEFLAMSENPLP");
+}
+
+// A picked strength property of the carpet plot reaches the options; the
+// dialog is rendered with it.
+TEST_F(QtSweepDialogTest, TheTemplateOfTheCarpetPlotRenders)
+{
+    Open<CarpetPlotDlgProc>("DEFPLYCARPLOT", IT_PLY);
+    Settle();
+    ASSERT_TRUE(AppDialogHasWindow(Opened()));
+    auto* property = static_cast<QComboBox*>(WidgetOf(Opened(), 577));
+    property->setCurrentIndex(9);
+    emit property->activated(9);
+    Settle();
+    EXPECT_EQ(GetItemIntVar(options, VRG_crp_resitem), VRG_crp_sigxt);
+    TypeInto(Opened(), 136, "30");
+    EXPECT_EQ(GetDoubleArrayElem(AnalysisSelection.values, 0), 30.0);
+    Screenshot(Opened(), "DEFPLYCARPLOT");
+}
+
+// The "Create ply" dialog on widgets: the created ply's name shows; Cancel
+// removes the ply again.
+TEST_F(QtSweepDialogTest, TheTemplateOfCreatePlyRenders)
+{
+    const int pliesBefore = GetItemCount(IT_PLY);
+    AppHooks.dialogShown = [pliesBefore](kvDialog* dialog) {
+        Settle();
+        EXPECT_EQ(GetItemCount(IT_PLY), pliesBefore + 1);
+        Screenshot(dialog, "MICROMECHCREATEPLY");
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    EXPECT_EQ(AppRunDialog(nullptr, "MICROMECHCREATEPLY", CreatePlyDlgProc, 0), DLG_CANCEL);
+    AppHooks.dialogShown = nullptr;
+    EXPECT_EQ(GetItemCount(IT_PLY), pliesBefore);
+}
+
+} // namespace
