@@ -348,7 +348,7 @@ protected:
     void dropEvent(QDropEvent* event) override
     {
         event->acceptProposedAction();
-        DropFrom(dynamic_cast<QTreeWidget*>(event->source()));
+        CaseBrowserDrop(qobject_cast<QWidget*>(event->source()));
     }
 };
 
@@ -666,6 +666,12 @@ void FillRecentCasesTree()
         entry->setIcon(0, CasePixmap());
         entry->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
+}
+
+void CaseBrowserDrop(QWidget* source)
+{
+    if (Browser)
+        Browser->activeCaseTree->DropFrom(dynamic_cast<QTreeWidget*>(source));
 }
 
 int CaseBrowserGetSelectedType()
