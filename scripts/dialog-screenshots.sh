@@ -41,7 +41,7 @@ run korvan_gui_tests 'QtLoadLaminateEditorTest.*'
 run korvan_gui_tests 'QtFeExchangeDialogTest.TheTemplate*'
 run korvan_gui_tests 'QtFeExportParamsTest.TheTemplate*'
 run korvan_gui_tests 'QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*:QtMainWindowUseTest.ViewOf*'
-run korvan_gui_tests 'QtCaseBrowserTest.TheDatabaseList*'
+run korvan_gui_tests 'QtCaseBrowserTest.TheDatabaseList*:QtCaseBrowserTest.TheStoreBrowser*'
 run korvan_results_tests 'ResultWindowTest.APlotPage*:GraphWindowTest.TheScalingDialogOnScreen:GraphWindowTest.EveryGraphKind*'
 run korvan_macro_tests 'GraphDataTest.APolarAndALayerGraph*'
 ls "$shots"/*.png

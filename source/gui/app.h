@@ -1334,7 +1334,8 @@ void AppOpen3DViewer(void* parent);
 // and opens nothing.
 void AppOpenModelPreview(int itemType, void* parent);
 
-// Runs the store browser dialog modally, without parent, until it is closed.
-// provisional: shows "The database view is not available in this version."
-// and opens nothing.
+// Runs the store browser dialog modally, without parent, until it is closed:
+// the tree of the items from the current case on (names, types, addresses,
+// current items marked) and the chosen item's variables with their table
+// rows. A run without the program's window says that it needs one.
 void AppRunStoreBrowser();

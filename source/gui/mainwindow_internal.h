@@ -108,6 +108,10 @@ QWidget* AppCreateCaseBrowser();
 // anything else changes nothing. The tree is rebuilt.
 void CaseBrowserDrop(QWidget* source);
 
+// The store browser dialog of AppRunStoreBrowser, not yet shown.
+class QDialog;
+QDialog* CreateStoreBrowser();
+
 // The items of the type under the current item of its parent type, in store
 // order.
 std::vector<Handle> ItemsOfType(int type);

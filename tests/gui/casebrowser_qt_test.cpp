@@ -4,6 +4,7 @@
 // selection the Analyze menu and the analysis dialogs read from it.
 #include "mainwindow_fixture.h"
 
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -201,6 +202,54 @@ TEST_F(QtCaseBrowserTest, OpenCaseAsksToSaveFirstAndAnUnreadableFileSaysSo)
     EXPECT_TRUE(std::any_of(MessageRecorder::Lines().begin(), MessageRecorder::Lines().end(),
                             [](const std::string& line) { return line.find("Opening case file failed") != std::string::npos; }));
     EXPECT_EQ(GetCurrentItem(IT_CASE), opened) << "the open case stays";
+}
+
+} // namespace
+
+namespace {
+
+QTreeWidgetItem* FindEntry(QTreeWidgetItem* parent, const QString& name, const QString& type)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* child = parent->child(i);
+        if (child->text(0) == name && child->text(1) == type)
+            return child;
+        if (QTreeWidgetItem* found = FindEntry(child, name, type))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST_F(QtCaseBrowserTest, TheStoreBrowserShowsItemsAndTheChosenItemsVariables)
+{
+    Handle ply = GetNthItem(0, IT_PLY);
+    SetCurrentItem(ply);
+    const std::string plyName = GetItemStringVar(VRP_Name, ply);
+    std::unique_ptr<QDialog> browser(CreateStoreBrowser());
+    browser->show();
+    auto* items = browser->findChild<QTreeWidget*>("storeItems");
+    auto* variables = browser->findChild<QTreeWidget*>("storeVariables");
+    ASSERT_NE(items, nullptr);
+    QTreeWidgetItem* root = items->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "ROOT");
+    EXPECT_EQ(root->child(0)->text(1), "IT_CASE");
+    QTreeWidgetItem* entry = FindEntry(root, QString::fromStdString(plyName), "IT_PLY");
+    ASSERT_NE(entry, nullptr);
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<void*>(ply));
+    EXPECT_EQ(entry->text(2), address);
+    EXPECT_EQ(entry->background(0).color(), QColor(Qt::yellow)) << "the current ply";
+
+    items->setCurrentItem(entry);
+    bool named = false;
+    for (int i = 0; i < variables->topLevelItemCount(); ++i)
+        named = named || (variables->topLevelItem(i)->text(0) == "VRP_Name" &&
+                          variables->topLevelItem(i)->text(1).toStdString() == plyName);
+    EXPECT_TRUE(named);
+    if (const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR"); !folder.isEmpty())
+        browser->grab().save(folder + "/store-browser.png");
+    items->setCurrentItem(root);
+    EXPECT_EQ(variables->topLevelItemCount(), 0);
 }
 
 } // namespace
