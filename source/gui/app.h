@@ -178,6 +178,10 @@ int AppChangeDir(const char* path);
 // folder at start).
 std::string AppGetCurrentDir();
 
+// The absolute folder that holds the file of the path, after every double and
+// single quote is removed; a relative path counts from the current folder.
+std::string AppAbsoluteFolder(const std::string& path);
+
 // Entry `index` of the current folder's listing under the present filter,
 // sorted by name without regard to case. Returns 1 and sets `name`; returns 0
 // (name untouched) when `index` is past the end. Index 0 reads the folder anew;
