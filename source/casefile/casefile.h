@@ -1087,3 +1087,89 @@ const char* GetEnvStrengthStatusText();
 // and the lines.
 void ShowBrowserItemInfo(int type);
 void ClearItemInfoPanel();
+
+// ---------------------------------------------------------------------------
+// The case browser's decisions (casebrowser.cpp): what a folder listing
+// shows, the order of the entries, the object tree of a case, and the reading,
+// viewing and importing of objects of case files. The lists themselves are
+// the main window's (gui).
+// ---------------------------------------------------------------------------
+
+// The kinds of case-browser entries.
+enum CaseBrowserKind : int {
+    CB_GROUP = 0,
+    CB_DIRECTORY = 1,
+    CB_CASEFILE = 2,
+    CB_TYPEFOLDER = 3,
+    CB_OBJECT = 4,
+    CB_RECENT = 5,
+};
+
+// The time as the browser shows it: local time as "Wed Jun 30 21:49:08 1993"
+// followed by a line break; empty for a negative time.
+std::string CaseBrowserDateText(int64_t seconds);
+
+// The sort key of an entry: its text with a prefix by kind (a base folder by
+// its setting "a" user, "b" company, "c" data bank, "d" demo, other folders
+// and groups "e", case files "f" and their recent-list position), lower case;
+// the time column sorts by the modification time (seconds, 20 digits; a
+// negative time, none, sorts as 0).
+std::string CaseBrowserSortKey(int kind, const std::string& text, const std::string& folderPath, int order,
+                               bool timeColumn, int64_t modified);
+
+// One entry of a listed folder: a sub-folder or a case file (".kdf", letter
+// case counting) with its folder (a link's target folder) and name.
+struct CaseFolderEntry {
+    std::string folder;
+    std::string name;
+    bool caseFile = false;
+    int64_t modified = -1;
+};
+
+// The sub-folders and case files of the folder, hidden entries left out,
+// names in order without regard to letter case. A link is shown as its
+// target; a link to a folder that holds the listed folder (a loop) is left
+// out. False when the folder cannot be read.
+bool ListCaseFolder(const std::string& path, std::vector<CaseFolderEntry>& entries);
+
+// An object of a case tree, with the specifications that analyse it (panels,
+// cylinders and delaminations) and the values of the search criteria.
+struct CaseTreeObject {
+    Handle object = nullptr;
+    std::string name;
+    int64_t time = -1;
+    std::string typeText;
+    std::vector<std::string> values;
+    std::vector<CaseTreeObject> specifications;
+};
+
+// A folder of one object type in a case tree; hidden when no object passed
+// the criteria.
+struct CaseTreeFolder {
+    int type = 0;
+    std::string caption;
+    std::vector<CaseTreeObject> objects;
+};
+
+// The folders of the case's objects, in item-type order; only types with
+// objects get a folder. With criteria only the objects that match are listed
+// (folders may then be empty) and each gets the criteria's value texts.
+std::vector<CaseTreeFolder> CaseObjectFolders(Handle caseItem, const SearchCriteria* criteria);
+
+// Reads the case file quietly into a case of its own (not the current case,
+// which stays current) for listing; whatever was read is kept. Null when no
+// case could be made.
+Handle ReadListedCaseFile(const std::string& folder, const std::string& name);
+
+// Shows the object of a case (null: the current case) with its single-object
+// view ("No view macro for this object type" for a type without one); a
+// beam's view shows its first load part. The current case is current again
+// afterwards.
+void CaseBrowserViewObject(kvWidget* parent, Handle caseItem, Handle object);
+
+// Copies the object with what it uses (a laminate's plies, a joint's
+// laminates and matrices) from its case into the target case through an XML
+// exchange file of its own in the temporary folder, removed afterwards.
+// Returns 1 when the target changed, else 0. The current case is current
+// again afterwards.
+int ImportCaseBrowserObject(Handle sourceCase, Handle object, Handle targetCase);

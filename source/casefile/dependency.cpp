@@ -171,8 +171,10 @@ void CollectUsersOfType(int type, Handle used, Array* list)
 
 void CollectUsedOfType(int type, Handle user, Array* list)
 {
+    // A link is asked either way round: a laminate answers for its plies as
+    // the user, a joint or structure for its laminates as the used.
     for (Handle item : ObjectsOfType(type))
-        if (ItemRefersTo(item, user))
+        if (ItemRefersTo(item, user) || ItemRefersTo(user, item))
             AddUniqueHandle(list, item);
 }
 

@@ -178,6 +178,10 @@ int AppChangeDir(const char* path);
 // folder at start).
 std::string AppGetCurrentDir();
 
+// The absolute folder that holds the file of the path, after every double and
+// single quote is removed; a relative path counts from the current folder.
+std::string AppAbsoluteFolder(const std::string& path);
+
 // Entry `index` of the current folder's listing under the present filter,
 // sorted by name without regard to case. Returns 1 and sets `name`; returns 0
 // (name untouched) when `index` is past the end. Index 0 reads the folder anew;
@@ -1334,7 +1338,8 @@ void AppOpen3DViewer(void* parent);
 // and opens nothing.
 void AppOpenModelPreview(int itemType, void* parent);
 
-// Runs the store browser dialog modally, without parent, until it is closed.
-// provisional: shows "The database view is not available in this version."
-// and opens nothing.
+// Runs the store browser dialog modally, without parent, until it is closed:
+// the tree of the items from the current case on (names, types, addresses,
+// current items marked) and the chosen item's variables with their table
+// rows. A run without the program's window says that it needs one.
 void AppRunStoreBrowser();

@@ -93,6 +93,18 @@ std::string AppGetCurrentDir()
     return CurrentPath();
 }
 
+std::string AppAbsoluteFolder(const std::string& path)
+{
+    std::string bare;
+    for (char c : path)
+        if (c != '"' && c != '\'')
+            bare += c;
+    fs::path file(bare);
+    if (file.is_relative())
+        file = fs::path(CurrentPath()) / file;
+    return file.lexically_normal().parent_path().string();
+}
+
 int AppListDir(int index, std::string& name)
 {
     if (index == 0 || !AppDir.listed)

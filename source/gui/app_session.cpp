@@ -82,6 +82,3 @@ std::vector<RecentCaseMenuEntry> RecentCasesMenuEntries()
     return entries;
 }
 
-// provisional: the case browser is not built yet; its "Recent cases" node is
-// refilled here from RecentCasesMenuEntries once it exists.
-void FillRecentCasesTree() {}

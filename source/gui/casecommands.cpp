@@ -227,6 +227,16 @@ int OpenCaseCommand()
     }
 }
 
+int OpenCaseFileCommand(const std::string& folder, const std::string& name)
+{
+    if (ReadCaseIntoNewCase(folder, name) != 1) {
+        AppMessage(MainWindow, "Opening case file failed");
+        return 0;
+    }
+    AfterCaseRead(folder, name);
+    return 1;
+}
+
 void OpenRecentCase(int position)
 {
     if (position < 0 || static_cast<size_t>(position) >= RecentCases.size())

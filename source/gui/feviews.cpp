@@ -11,7 +11,3 @@ void AppOpenModelPreview(int, void* parent)
     AppMessage(parent, "The model preview is not available in this version.");
 }
 
-void AppRunStoreBrowser()
-{
-    AppMessage(nullptr, "The database view is not available in this version.");
-}

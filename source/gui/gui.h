@@ -403,11 +403,14 @@ void FillAnalyzeMenu(kvWidget* menu);
 // of the object of the tree's or the database list's current entry (empty
 // when it is no object); the object of the tree's current entry when it has
 // the item type (76 and 77 count as 15), else null.
-// provisional: the case browser is not built yet; no entry is current.
 int CaseBrowserGetSelectedType();
 Array* CaseBrowserGetActiveCaseSelection();
 Array* CaseBrowserGetDatabaseSelection();
 Array* CaseBrowserGetSelectionOfType(int type);
+
+// Rebuilds the case browser's active-case tree from the current case (nothing
+// without the browser); run on every refresh of the main window.
+void CaseBrowserRefreshActiveCase();
 
 // Shows the Search tab of the case browser.
 // provisional: the Search tab with its folder tree and result tree is not
@@ -522,6 +525,10 @@ void MainWindowInit(kvWidget* window);
 int CaseCommandAllowed(kvWidget* parent);
 void NewCaseCommand();
 int OpenCaseCommand();
+// Opens the case file in the folder as the current case (the recent list and
+// the title follow); "Opening case file failed" and the case as it was when
+// it cannot be read. Returns 1 when read.
+int OpenCaseFileCommand(const std::string& folder, const std::string& name);
 int SaveCaseCommand(kvWidget* parent);
 int SaveCaseAsCommand();
 void DeleteCaseFileCommand(kvWidget* parent);

@@ -484,6 +484,7 @@ int MainWindowProc(kvWidget* window, int code, intptr_t value)
         return 0;
     case MSG_REFRESH:
         RefreshMainWindow();
+        CaseBrowserRefreshActiveCase();
         if (CaseInfoWindow && IsPinUpResultWindow(CaseInfoWindow))
             AppPostMessage(CaseInfoWindow, MSG_REFRESH, 0);
         return 0;

@@ -94,28 +94,6 @@ void FillAnalyzeMenu(kvWidget* menu)
     FillAnalyzeMenuRows(menu, type, count);
 }
 
-// provisional: the case browser is not built yet; no object is selected in
-// its lists.
-int CaseBrowserGetSelectedType()
-{
-    return 0;
-}
-
-Array* CaseBrowserGetActiveCaseSelection()
-{
-    return CreateArray(0, SK_HND_TBL);
-}
-
-Array* CaseBrowserGetDatabaseSelection()
-{
-    return CreateArray(0, SK_HND_TBL);
-}
-
-Array* CaseBrowserGetSelectionOfType(int)
-{
-    return nullptr;
-}
-
 void ShowSearchTab()
 {
     RegisterSearchDialogTemplates();

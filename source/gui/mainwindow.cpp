@@ -609,11 +609,3 @@ kvWidget* ItemContextMenu()
     return Parts.contextMenu;
 }
 
-// provisional: the case browser is not built yet; the Database tab shows an
-// empty page.
-QWidget* AppCreateCaseBrowser()
-{
-    auto* page = new QWidget;
-    page->setWindowIcon(QApplication::windowIcon());
-    return page;
-}

@@ -103,6 +103,15 @@ void FillAnalyzeMenuRows(kvWidget* menu, int type, int count);
 // The case browser page of the Database tab.
 QWidget* AppCreateCaseBrowser();
 
+// A drop on the active-case tree from the widget a drag started in: an object
+// of the database list is imported into the current case, a case file opened;
+// anything else changes nothing. The tree is rebuilt.
+void CaseBrowserDrop(QWidget* source);
+
+// The store browser dialog of AppRunStoreBrowser, not yet shown.
+class QDialog;
+QDialog* CreateStoreBrowser();
+
 // The items of the type under the current item of its parent type, in store
 // order.
 std::vector<Handle> ItemsOfType(int type);

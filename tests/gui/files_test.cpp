@@ -200,6 +200,25 @@ TEST_F(CurrentFolderTest, ChangeDirMovesTheProcessAndTheListing)
     EXPECT_EQ(AppIsCurrentDirWritable(), 1);
 }
 
+TEST_F(CurrentFolderTest, TheAbsoluteFolderOfAQuotedPathLosesItsQuotes)
+{
+    ASSERT_EQ(AppChangeDir(scratch.path().c_str()), 0);
+    const std::string here = fs::canonical(scratch.path()).string();
+    struct Row {
+        std::string path;
+        std::string folder;
+    };
+    const Row rows[] = {
+        {"\"/data/cases/plate.kdf\"", "/data/cases"},
+        {"'/data/my cases/plate.kdf'", "/data/my cases"},
+        {"/data/cases/../lib/plate.kdf", "/data/lib"},
+        {"plate.kdf", here},
+        {"\"sub/plate.kdf\"", here + "/sub"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(AppAbsoluteFolder(row.path), row.folder) << row.path;
+}
+
 TEST_F(CurrentFolderTest, ListingIsFilteredAndSortedWithoutRegardToCase)
 {
     WriteFile(scratch / "b.txt", "");

@@ -92,6 +92,9 @@ protected:
         FreeTextTable();
         TxiValidCount = 0;
         StoreTest::TearDown();
+        // The program's current folder too, not only the process's: a later
+        // test must not start in this test's scratch folder.
+        AppChangeDir(workFolder_.string().c_str());
         std::filesystem::current_path(workFolder_);
     }
 
