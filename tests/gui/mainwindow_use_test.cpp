@@ -9,6 +9,7 @@
 #include "results/results.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollArea>
@@ -640,9 +641,11 @@ TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUser
             QTest::keyClick(AnyWidget(dialog)->asQWidget(), Qt::Key_F1);
             dialogHelpShown = record_.Has("userg.htm#cases");
         }
-        if (!folder.isEmpty() && drawn.insert(dialog->templateName).second)
-            AnyWidget(dialog)->asQWidget()->grab().save(folder + "/" + QString::fromStdString(dialog->templateName) +
-                                                         ".png");
+        // A dialog the template tests drew keeps their picture: here it is
+        // grabbed before it has its size.
+        const QString picture = folder + "/" + QString::fromStdString(dialog->templateName) + ".png";
+        if (!folder.isEmpty() && drawn.insert(dialog->templateName).second && !QFile::exists(picture))
+            AnyWidget(dialog)->asQWidget()->grab().save(picture);
         AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
     };
     for (int command : commands) {
