@@ -3,6 +3,7 @@
 // on the right the active-case tree of the current case, each with its row
 // of tool buttons. What a listing holds and how objects are read, viewed and
 // imported is decided in casefile (casebrowser.cpp); here are the widgets.
+#include "gui/dialog_internal.h"
 #include "gui/gui.h"
 #include "gui/mainwindow_internal.h"
 
@@ -15,7 +16,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -173,6 +176,21 @@ int AddObjectTree(CaseBrowserItem* root, Handle caseItem)
     return count;
 }
 
+// The item type the selection queries report for an object: laminates by
+// their kind, boundary conditions by what they hold.
+int ReportedType(Handle object)
+{
+    if (object->type == IT_LAMINATE) {
+        const int kind = GetItemIntVar(object, VRL_Type);
+        return kind == 1 ? IT_THETA_LAMINATE : kind == 2 ? IT_P_LAMINATE : IT_LAMINATE;
+    }
+    if (object->type == IT_BCOND) {
+        const int kind = GetItemIntVar(object, VRBC_Type);
+        return kind == 1 ? IT_CPLATEBCOND : kind == 2 ? 99 : IT_BCOND;
+    }
+    return object->type;
+}
+
 class CaseListView;
 class UserCaseListView;
 
@@ -309,40 +327,65 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override
     {
         CaseBrowserItem* entry = Entry(itemAt(event->pos()));
-        QMenu menu(this);
-        auto add = [&menu](const char* text, int command) {
-            menu.addAction(text, [command] { AppPostMessage(MainWindow, 0, command); });
-        };
+        if (entry != nullptr)
+            setCurrentItem(entry);
+        if (kvWidget* menu = FillMenu(entry))
+            if (auto* popup = qobject_cast<QMenu*>(menu->asQWidget()); popup && !popup->isEmpty())
+                popup->popup(event->globalPos());
+    }
+
+public:
+    // The tree's menu for the entry (null: empty space), filled with the
+    // main window's commands, which act on the selected object; null when
+    // the entry offers none.
+    kvWidget* FillMenu(CaseBrowserItem* entry)
+    {
+        if (menu_ == nullptr && MainWindow != nullptr)
+            menu_ = AppCreatePopupMenu(MainWindow, "Active case");
+        if (menu_ == nullptr)
+            return nullptr;
+        // The "FE Export" sub-menu of the last showing goes with its entry.
+        if (auto* popup = qobject_cast<QMenu*>(menu_->asQWidget()))
+            for (QAction* action : popup->actions())
+                if (QMenu* sub = action->menu())
+                    sub->deleteLater();
+        AppClearMenu(menu_);
+        CaseListFocus = 2;
         if (entry == nullptr || entry->kind == CB_CASEFILE) {
-            const std::pair<const char*, int> rows[] = {
+            static constexpr std::pair<const char*, int> NewRows[] = {
                 {"New Fiber", 2076}, {"New Matrix material", 2077}, {"New Ply", 2078}, {"New Laminate", 2079},
                 {"New Laminate Load", 2080}, {"New Beam/Stiffener Cross Section", 2083},
                 {"New Beam Load and BC", 2084}, {"New Panel", 2093}, {"New Panel Load", 2082},
                 {"New Panel Boundary Cond.", 2094}, {"New Bonded Joint", 2086}, {"New Bonded Joint Load", 2088},
                 {"New Mechanical Joint", 2087}, {"New Cylindrical Shell", 2089}, {"New Cyl. Shell Load", 2091},
                 {"New Cyl. Shell Boundary Cond.", 2090}, {"New Delamination", 2092}};
-            for (const auto& [text, command] : rows)
-                add(text, command);
+            for (const auto& [text, command] : NewRows)
+                AppAddMenuAction(menu_, text, command, false);
         } else if (entry->kind == CB_TYPEFOLDER) {
-            add("New", 1158);
+            AppAddMenuAction(menu_, "New", 1158, false);
         } else if (entry->kind == CB_OBJECT && entry->object != nullptr) {
+            SetCurrentItem(entry->object);
             const int type = entry->object->type;
-            if (type == IT_CYL_SPEC || type == IT_PANEL_SPEC || type == IT_DELAM_SPEC) {
-                add("View", 1162);
-                add("Delete", 1161);
-            } else {
-                add("New", 1158);
-                add("Modify", 1159);
-                add("Duplicate", 1160);
-                add("View", 1162);
-                add("Delete", 1161);
-                add("Export As XML...", 2056);
+            const bool specification = type == IT_CYL_SPEC || type == IT_PANEL_SPEC || type == IT_DELAM_SPEC;
+            static constexpr std::pair<const char*, int> ObjectRows[] = {
+                {"New", 1158}, {"Modify", 1159}, {"Duplicate", 1160}, {"View", 1162}, {"Delete", 1161}};
+            for (const auto& [text, command] : ObjectRows)
+                if (!specification || command == 1162 || command == 1161)
+                    AppAddMenuAction(menu_, text, command, false);
+            if (!specification) {
+                const int selected = ReportedType(entry->object);
+                AppAddFeExportMenu(menu_, selected);
+                AppAddMenuAction(menu_, "Export As XML...", 2056, false);
+                AppAddMenuAction(menu_, "--", -1, false);
+                AppAddAnalysisActions(menu_, selected, 1);
             }
         } else {
-            return;
+            return nullptr;
         }
-        menu.exec(event->globalPos());
+        return menu_;
     }
+
+protected:
     void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
     void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
     void dropEvent(QDropEvent* event) override
@@ -350,6 +393,9 @@ protected:
         event->acceptProposedAction();
         CaseBrowserDrop(qobject_cast<QWidget*>(event->source()));
     }
+
+private:
+    kvWidget* menu_ = nullptr; // the context menu, a child of the main window
 };
 
 void CaseListView::CaseBrowserExpandEntry(CaseBrowserItem* entry)
@@ -462,7 +508,7 @@ CaseBrowser::CaseBrowser()
         RefreshActiveCase();
     });
     connect(StripButton(right, 88, "case_info.bmp", "Case Info"), &QPushButton::clicked, this,
-            [] { AppPostMessage(MainWindow, 0, 2013); });
+            [] { AppPostMessage(MainWindow, 2013, 0); });
     connect(StripButton(right, 140, "mod_object.bmp", "Modify Object"), &QPushButton::clicked, this,
             [this] { ObjectCommand(1159); });
     connect(StripButton(right, 182, "copy_object.bmp", "Duplicate Object"), &QPushButton::clicked, this,
@@ -617,19 +663,6 @@ Array* SelectionOf(QTreeWidget* list)
     return selection;
 }
 
-int ReportedType(Handle object)
-{
-    if (object->type == IT_LAMINATE) {
-        const int kind = GetItemIntVar(object, VRL_Type);
-        return kind == 1 ? IT_THETA_LAMINATE : kind == 2 ? IT_P_LAMINATE : IT_LAMINATE;
-    }
-    if (object->type == IT_BCOND) {
-        const int kind = GetItemIntVar(object, VRBC_Type);
-        return kind == 1 ? IT_CPLATEBCOND : kind == 2 ? 99 : IT_BCOND;
-    }
-    return object->type;
-}
-
 } // namespace
 
 QWidget* AppCreateCaseBrowser()
@@ -703,4 +736,35 @@ Array* CaseBrowserGetSelectionOfType(int type)
         return selection;
     DeleteArray(&selection);
     return nullptr;
+}
+
+kvWidget* CaseBrowserActiveCaseMenu()
+{
+    if (!Browser)
+        return nullptr;
+    return Browser->activeCaseTree->FillMenu(Entry(Browser->activeCaseTree->currentItem()));
+}
+
+void CaseBrowserTabChange()
+{
+    auto* window = MainWindow ? qobject_cast<QMainWindow*>(MainWindow->asQWidget()) : nullptr;
+    auto enableMenuBar = [window](bool on) {
+        if (window != nullptr && window->menuBar() != nullptr)
+            window->menuBar()->setEnabled(on);
+    };
+    switch (AppGetMainTab()) {
+    case MAIN_TAB_ACTIVE_CASE:
+        AppPostRefresh();
+        enableMenuBar(true);
+        break;
+    case MAIN_TAB_DATABASE:
+        CaseBrowserRefreshActiveCase();
+        enableMenuBar(true);
+        break;
+    case MAIN_TAB_SEARCH:
+        enableMenuBar(false);
+        break;
+    default:
+        break;
+    }
 }

@@ -228,7 +228,11 @@ void ToggleItemViewOfCommand(int command)
 
 void OpenAnalysisOfRow(kvWidget* window, int row)
 {
-    if (ActiveItemView == nullptr)
+    // The selection is that of an object list, or on the Database tab that
+    // of the active-case tree.
+    const bool selectable =
+        AppGetMainTab() == MAIN_TAB_DATABASE ? CaseListFocus == 2 : ActiveItemView != nullptr;
+    if (!selectable)
         return;
     OpenAnalysisSpecDialog(GetAnalysisMenuType(GetSelectedItemType()), window, row);
 }

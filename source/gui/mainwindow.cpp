@@ -357,7 +357,7 @@ void CreateMainWindow()
     Parts.databasePage = AppCreateCaseBrowser();
     Parts.tabs->addTab(Parts.databasePage, "Database");
     Parts.tabs->addTab(Parts.activeCaseArea, "Active Case");
-    QObject::connect(Parts.tabs, &QTabWidget::currentChanged, [](int) { AppPostRefresh(); });
+    QObject::connect(Parts.tabs, &QTabWidget::currentChanged, [](int) { CaseBrowserTabChange(); });
     QWidget* info = Parts.infoPane->asQWidget();
     Parts.infoTabs->addTab(info, "Object info");
 

@@ -108,6 +108,15 @@ QWidget* AppCreateCaseBrowser();
 // anything else changes nothing. The tree is rebuilt.
 void CaseBrowserDrop(QWidget* source);
 
+// The context menu of the active-case tree for its current entry (none: the
+// new-object menu), filled and not shown; null without the browser.
+kvWidget* CaseBrowserActiveCaseMenu();
+
+// A change of the main tab: the Active Case tab refreshes the main window,
+// the Database tab the active-case tree, both enable the menu bar; the Search
+// tab disables it.
+void CaseBrowserTabChange();
+
 // The store browser dialog of AppRunStoreBrowser, not yet shown.
 class QDialog;
 QDialog* CreateStoreBrowser();

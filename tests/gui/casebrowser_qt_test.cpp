@@ -5,6 +5,8 @@
 #include "mainwindow_fixture.h"
 
 #include <QDialog>
+#include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -202,6 +204,207 @@ TEST_F(QtCaseBrowserTest, OpenCaseAsksToSaveFirstAndAnUnreadableFileSaysSo)
     EXPECT_TRUE(std::any_of(MessageRecorder::Lines().begin(), MessageRecorder::Lines().end(),
                             [](const std::string& line) { return line.find("Opening case file failed") != std::string::npos; }));
     EXPECT_EQ(GetCurrentItem(IT_CASE), opened) << "the open case stays";
+}
+
+// The actions of a menu as text and command, and a sub-menu by its title.
+using MenuRows = std::vector<std::pair<std::string, int>>;
+
+QMenu* SubMenu(kvWidget* menu, const char* title)
+{
+    for (QAction* action : qobject_cast<QMenu*>(menu->asQWidget())->actions())
+        if (action->menu() != nullptr && action->text().remove('&') == title)
+            return action->menu();
+    return nullptr;
+}
+
+TEST_F(QtCaseBrowserTest, TheTreeMenuRunsTheMainWindowsCommandsOnTheSelectedObject)
+{
+    // A bonded joint of the example laminate with a matrix as adhesive, and a
+    // matrix no object uses.
+    Handle adhesive = CreateStoreItem(IT_MATRIX);
+    SetItemStringVar(VRMA_Name, adhesive, "EA9394");
+    SetItemStringVar(VRMA_Name, CreateStoreItem(IT_MATRIX), "Spare");
+    Handle joint = CreateStoreItem(IT_JOINT);
+    SetItemStringVar(VRJ_Name, joint, "Lap");
+    SetItemStringVar(VRJ_Lam1, joint, "QI-8");
+    SetItemStringVar(VRJ_Lam2, joint, "QI-8");
+    SetItemStringVar(VRJ_Adh1, joint, "EA9394");
+    SetItemStringVar(VRL_Name, CreateStoreItem(IT_LAMINATE), "Other");
+    CaseBrowserRefreshActiveCase();
+    QTreeWidgetItem* root = active_->topLevelItem(0);
+    QTreeWidgetItem* laminate = Child(Child(root, "Laminate"), "QI-8");
+    ASSERT_NE(laminate, nullptr);
+
+    // The root offers the new objects, a type folder "New" only.
+    active_->setCurrentItem(root);
+    MenuRows rows = AppMenuActions(CaseBrowserActiveCaseMenu());
+    ASSERT_EQ(rows.size(), 17u);
+    EXPECT_EQ(rows.front(), (std::pair<std::string, int>{"New Fiber", 2076}));
+    EXPECT_EQ(rows.back(), (std::pair<std::string, int>{"New Delamination", 2092}));
+    active_->setCurrentItem(Child(root, "Ply"));
+    EXPECT_EQ(AppMenuActions(CaseBrowserActiveCaseMenu()), (MenuRows{{"New", 1158}}));
+
+    // An object: the object commands, FE export, XML export and the rows of
+    // the Analyze menu for it.
+    active_->setCurrentItem(laminate);
+    kvWidget* menu = CaseBrowserActiveCaseMenu();
+    rows = AppMenuActions(menu);
+    ASSERT_GT(rows.size(), 8u);
+    EXPECT_EQ(MenuRows(rows.begin(), rows.begin() + 8),
+              (MenuRows{{"New", 1158}, {"Modify", 1159}, {"Duplicate", 1160}, {"View", 1162}, {"Delete", 1161},
+                        {"FE Export", -1}, {"Export As XML...", 2056}, {"--", -1}}));
+    SetMainTab(MAIN_TAB_DATABASE);
+    kvWidget* analyze = AppCreatePopupMenu(MainWindow, "Rows check");
+    FillAnalyzeMenu(analyze);
+    const MenuRows analyzeRows = AppMenuActions(analyze);
+    EXPECT_EQ(MenuRows(rows.begin() + 8, rows.end()), analyzeRows) << "the Analyze menu takes the tree's entry";
+    ASSERT_GE(analyzeRows.front().second, 2159);
+    EXPECT_EQ(AppIsMenuCommandEnabled(analyze, analyzeRows.front().second), 1);
+    EXPECT_EQ(AppIsMenuCommandEnabled(menu, analyzeRows.front().second), 1);
+    ASSERT_NE(SubMenu(menu, "FE Export"), nullptr);
+    EXPECT_TRUE(SubMenu(menu, "FE Export")->isEnabled());
+
+    // The FE exports act on the entry: ABAQUS opens its dialog for the
+    // laminate, an export of plies only refuses it.
+    std::vector<std::string> shown;
+    answerDialog_ = [&shown](kvDialog* dialog) {
+        std::string names;
+        if (AnalysisSelection.laminates != nullptr)
+            for (int i = 0; i < AnalysisSelection.laminates->count; ++i)
+                names += std::string(" ") + GetItemStringVar(VRL_Name, GetHandleArrayElem(AnalysisSelection.laminates, i));
+        shown.push_back(dialog->templateName + names);
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    {
+        MessageRecorder messages;
+        EXPECT_EQ(AppTriggerMenuCommand(menu, 2009), 1);
+        Settle();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind("FEXPORTNASTRANDLG", 0), 0u) << shown[0];
+        menu = CaseBrowserActiveCaseMenu();
+        AppTriggerMenuCommand(menu, 2005);
+        Settle();
+        ASSERT_EQ(MessageRecorder::Lines().size(), 1u);
+        EXPECT_EQ(MessageRecorder::Lines()[0].rfind("Select Ply first", 0), 0u) << MessageRecorder::Lines()[0];
+    }
+
+    // The load response row opens its dialog with the entry as the one
+    // chosen laminate of the two.
+    RegisterLaminateSpecDialogs();
+    static kvDialog* opened = nullptr;
+    RegisterAnalysisSpecDialog(34, [](kvDialog* dialog, int code, intptr_t value) {
+        if (code == MSG_INIT)
+            opened = dialog;
+        return LamLoadRespDlgProc(dialog, code, value);
+    });
+    menu = CaseBrowserActiveCaseMenu();
+    int loadResponse = -1;
+    for (int n = 0, index = 0; loadResponse < 0; ++n) {
+        const AnalysisMenuId entry = GetMenuIdEntry(IT_LAMINATE, n, &index);
+        ASSERT_NE(entry.name, nullptr);
+        if (std::string(entry.name) == "lamloadrsp")
+            loadResponse = 2159 + index;
+    }
+    opened = nullptr;
+    EXPECT_EQ(AppTriggerMenuCommand(menu, loadResponse), 1);
+    Settle();
+    RegisterLaminateSpecDialogs();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(OpenAnalysisSpecClass(), IT_LAMINATE);
+    ASSERT_EQ(AnalysisSelection.laminates->count, 1);
+    EXPECT_EQ(GetHandleArrayElem(AnalysisSelection.laminates, 0), GetNthItem(0, IT_LAMINATE));
+    EXPECT_STREQ(GetItemStringVar(VRL_Name, GetHandleArrayElem(AnalysisSelection.laminates, 0)), "QI-8");
+    AppDispatchMessage(AnyWidget(opened), DLG_CANCEL, EV_CLICKED);
+    Settle();
+    EXPECT_EQ(OpenAnalysisSpecClass(), 0);
+
+    // A load is no FE export object.
+    active_->setCurrentItem(Child(Child(active_->topLevelItem(0), "Laminate load"), "Biaxial"));
+    EXPECT_FALSE(SubMenu(CaseBrowserActiveCaseMenu(), "FE Export")->isEnabled());
+
+    // Export As XML of the joint writes the joint with its laminate, the
+    // laminate's ply and the adhesive, and nothing else.
+    active_->setCurrentItem(Child(Child(active_->topLevelItem(0), "Bonded joint"), "Lap"));
+    ASSERT_NE(active_->currentItem(), nullptr);
+    const std::string xml = folder_.path() + "/joint.xml";
+    fileAnswers_ = {xml};
+    AppTriggerMenuCommand(CaseBrowserActiveCaseMenu(), 2056);
+    Settle();
+    ASSERT_TRUE(std::filesystem::exists(xml));
+    SetCurrentItem(CurrentCase);
+    CreateStoreItem(IT_CASE);
+    {
+        MessageRecorder quiet;
+        CaseReadContext = CRC_XML_IMPORT;
+        ASSERT_EQ(ImportXmlFile(xml.c_str(), 0x8100), 1);
+    }
+    auto names = [](int type, int nameVar) {
+        std::vector<std::string> found;
+        for (int i = 0; i < GetItemCount(type); ++i)
+            found.push_back(GetItemStringVar(nameVar, GetNthItem(i, type)));
+        return found;
+    };
+    EXPECT_EQ(names(IT_JOINT, VRJ_Name), std::vector<std::string>{"Lap"});
+    EXPECT_EQ(names(IT_LAMINATE, VRL_Name), std::vector<std::string>{"QI-8"});
+    EXPECT_EQ(names(IT_PLY, VRP_Name), std::vector<std::string>{"CFRP-UD"});
+    EXPECT_EQ(names(IT_MATRIX, VRMA_Name), std::vector<std::string>{"EA9394"});
+    EXPECT_EQ(GetItemCount(IT_LOADING), 0);
+    CaseListFocus = 0;
+}
+
+// The tab change: the Database tab rebuilds the active-case tree, the menu
+// bar works on both case tabs and not on the Search tab, and which entries
+// are enabled follows the list that had the focus last.
+TEST_F(QtCaseBrowserTest, TheMenuBarFollowsTheTabAndTheListInFocus)
+{
+    SetMainTab(MAIN_TAB_ACTIVE_CASE);
+    Settle();
+    Handle ply = CreateStoreItem(IT_PLY);
+    SetItemStringVar(VRP_Name, ply, "Added");
+    SetMainTab(MAIN_TAB_DATABASE);
+    Settle();
+    EXPECT_NE(Child(Child(active_->topLevelItem(0), "Ply"), "Added"), nullptr);
+
+    auto* window = static_cast<QMainWindow*>(MainWindow->asQWidget());
+    auto enabled = [](int menu, int command) {
+        kvWidget* popup = MainMenuTable[menu].popup;
+        AppDispatchMessage(MainWindow, MSG_MENU_ABOUT_TO_SHOW, reinterpret_cast<intptr_t>(popup));
+        return AppIsMenuCommandEnabled(popup, command);
+    };
+    struct Case {
+        int tab;
+        int focus;
+        int open, modify, abaqus, evaluate, plyList;
+    };
+    const Case cases[] = {
+        {MAIN_TAB_ACTIVE_CASE, 1, 1, 1, 1, 1, 1},
+        {MAIN_TAB_DATABASE, 1, 1, 0, 0, 0, 0},
+        {MAIN_TAB_DATABASE, 2, 1, 1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SetMainTab(c.tab);
+        Settle();
+        CaseListFocus = c.focus;
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << ", focus " << c.focus);
+        EXPECT_TRUE(window->menuBar()->isEnabled());
+        EXPECT_EQ(enabled(0, 2045), c.open);
+        EXPECT_EQ(enabled(1, 2035), c.modify);
+        EXPECT_EQ(enabled(3, 2009), c.abaqus);
+        EXPECT_EQ(enabled(5, 2025), c.evaluate);
+        EXPECT_EQ(enabled(7, 2102), c.plyList);
+    }
+
+    auto* tabs = window->findChild<QTabWidget*>();
+    auto* search = new QWidget;
+    tabs->addTab(search, "Search");
+    tabs->setCurrentWidget(search);
+    Settle();
+    EXPECT_FALSE(window->menuBar()->isEnabled());
+    SetMainTab(MAIN_TAB_DATABASE);
+    Settle();
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    delete search;
+    CaseListFocus = 0;
 }
 
 } // namespace
