@@ -583,6 +583,7 @@ void CaseBrowser::RefreshActiveCase()
         for (int i = 0; i < root->childCount(); ++i)
             root->child(i)->setExpanded(true);
     }
+    activeCaseTree->resizeColumnToContents(1);
 }
 
 void CaseBrowser::OpenCase(CaseBrowserItem* entry)

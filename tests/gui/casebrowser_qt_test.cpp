@@ -263,6 +263,11 @@ TEST_F(QtCaseBrowserTest, TheTreeMenuRunsTheMainWindowsCommandsOnTheSelectedObje
     EXPECT_EQ(AppIsMenuCommandEnabled(menu, analyzeRows.front().second), 1);
     ASSERT_NE(SubMenu(menu, "FE Export"), nullptr);
     EXPECT_TRUE(SubMenu(menu, "FE Export")->isEnabled());
+    if (const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        auto* popup = qobject_cast<QMenu*>(menu->asQWidget());
+        popup->adjustSize();
+        popup->grab().save(folder + "/active-case-tree-menu.png");
+    }
 
     // The FE exports act on the entry: ABAQUS opens its dialog for the
     // laminate, an export of plies only refuses it.

@@ -602,6 +602,34 @@ TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUser
     } else {
         ResizeTo(1600, 1000);
     }
+    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    // The Database tab: the opened case among the recent cases, expanded,
+    // and its laminate chosen in the active-case tree.
+    SetMainTab(MAIN_TAB_DATABASE);
+    Settle();
+    auto* database = Window()->findChild<QTreeWidget*>("databaseList");
+    auto* active = Window()->findChild<QTreeWidget*>("activeCaseTree");
+    ASSERT_NE(database, nullptr);
+    ASSERT_NE(active, nullptr);
+    QTreeWidgetItem* recent = database->findItems("Recent cases", Qt::MatchExactly).value(0);
+    ASSERT_NE(recent, nullptr);
+    recent->setExpanded(true);
+    Settle();
+    ASSERT_EQ(recent->childCount(), 1);
+    QTreeWidgetItem* opened = recent->child(0);
+    opened->setExpanded(true);
+    Settle();
+    ASSERT_EQ(opened->childCount(), 3);
+    for (int i = 0; i < opened->childCount(); ++i)
+        opened->child(i)->setExpanded(true);
+    database->setCurrentItem(opened->child(0)->child(0));
+    QTreeWidgetItem* laminateFolder = active->findItems("Laminate", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(laminateFolder, nullptr);
+    active->setCurrentItem(laminateFolder->child(0));
+    Settle();
+    if (!folder.isEmpty())
+        Window()->grab().save(folder + "/main-window-database-tab.png");
+
     SetMainTab(MAIN_TAB_ACTIVE_CASE);
     MainWindowProc(MainWindow, 2127, 0); // the laminates scenario
     Settle();
@@ -613,7 +641,6 @@ TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUser
     ActiveItemView = FindItemViewColumns(IT_LAMINATE);
     MarkRelatedItems(View(IT_LAMINATE));
     Settle();
-    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         Window()->grab().save(folder + "/main-window.png");
 
