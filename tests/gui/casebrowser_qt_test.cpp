@@ -357,6 +357,30 @@ TEST_F(QtCaseBrowserTest, TheTreeMenuRunsTheMainWindowsCommandsOnTheSelectedObje
     CaseListFocus = 0;
 }
 
+// The Case Info button shows the case view as the File menu's command does.
+TEST_F(QtCaseBrowserTest, TheCaseInfoButtonShowsTheCaseInformation)
+{
+    ScratchFolder home;
+    EnvSetting homeSetting("HOME", home.path().c_str());
+    home.Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_TEST_DATA_DIR) + "/../../data/macros\"\n");
+    ReadSettingsFile();
+    ASSERT_EQ(ReloadMacroFiles(1, "MacroPath"), 0);
+    const int savedMode = RunMode;
+    RunMode = RUN_WINDOWED;
+    AppUseQtPlatform();
+    Click("Case Info");
+    std::vector<QWidget*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle().contains("Case information"))
+            shown.push_back(widget);
+    AppUseHeadlessPlatform();
+    RunMode = savedMode;
+    FreeMacroRegistry();
+    ASSERT_EQ(shown.size(), 1u);
+    shown.front()->close();
+    Settle();
+}
+
 // The tab change: the Database tab rebuilds the active-case tree, the menu
 // bar works on both case tabs and not on the Search tab, and which entries
 // are enabled follows the list that had the focus last.
