@@ -344,11 +344,6 @@ public:
             menu_ = AppCreatePopupMenu(MainWindow, "Active case");
         if (menu_ == nullptr)
             return nullptr;
-        // The "FE Export" sub-menu of the last showing goes with its entry.
-        if (auto* popup = qobject_cast<QMenu*>(menu_->asQWidget()))
-            for (QAction* action : popup->actions())
-                if (QMenu* sub = action->menu())
-                    sub->deleteLater();
         AppClearMenu(menu_);
         CaseListFocus = 2;
         if (entry == nullptr || entry->kind == CB_CASEFILE) {

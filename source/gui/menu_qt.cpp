@@ -233,8 +233,15 @@ void AppAddMenuAction(kvWidget* menu, const char* text, int command, bool checka
 
 void AppClearMenu(kvWidget* menu)
 {
-    if (kvPopupMenu* popup = PopupOf(menu))
-        popup->clear();
+    kvPopupMenu* popup = PopupOf(menu);
+    if (!popup)
+        return;
+    // A sub-menu belongs to the window it was made for, not to the menu:
+    // it goes with its entry, or each refill would leave one behind.
+    for (QAction* action : popup->actions())
+        if (QMenu* sub = action->menu())
+            sub->deleteLater();
+    popup->clear();
 }
 
 void AppEnableMenuCommand(kvWidget* menu, int command, int enabled)

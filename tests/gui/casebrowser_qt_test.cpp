@@ -323,6 +323,15 @@ TEST_F(QtCaseBrowserTest, TheTreeMenuRunsTheMainWindowsCommandsOnTheSelectedObje
     Settle();
     EXPECT_EQ(OpenAnalysisSpecClass(), 0);
 
+    // Each showing builds its sub-menu anew; the earlier ones are gone.
+    for (int i = 0; i < 3; ++i)
+        CaseBrowserActiveCaseMenu();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int subMenus = 0;
+    for (QMenu* sub : static_cast<QWidget*>(MainWindow->asQWidget())->findChildren<QMenu*>())
+        subMenus += sub->title().remove('&') == "FE Export";
+    EXPECT_EQ(subMenus, 1);
+
     // A load is no FE export object.
     active_->setCurrentItem(Child(Child(active_->topLevelItem(0), "Laminate load"), "Biaxial"));
     EXPECT_FALSE(SubMenu(CaseBrowserActiveCaseMenu(), "FE Export")->isEnabled());
