@@ -366,6 +366,25 @@ TEST_F(QtCaseBrowserTest, TheTreeMenuRunsTheMainWindowsCommandsOnTheSelectedObje
     CaseListFocus = 0;
 }
 
+// Delete Case File asks first: No keeps the file and its entry, Yes removes
+// both; from an object entry it is the object's case file.
+TEST_F(QtCaseBrowserTest, DeleteCaseFileAsksAndRemovesTheFileAndItsEntry)
+{
+    QTreeWidgetItem* again = CaseEntry("again.kdf");
+    database_->setCurrentItem(Child(Child(again, "Ply"), "CFRP-UD"));
+    MessageRecorder messages;
+    AppSetScriptedAnswers({"No"});
+    Click("Delete Case File");
+    EXPECT_TRUE(std::filesystem::exists(lib_ + "/again.kdf"));
+    QTreeWidgetItem* lib = Child(Top("User Cases"), "lib");
+    EXPECT_NE(Child(lib, "again.kdf"), nullptr);
+    AppSetScriptedAnswers({"Yes"});
+    Click("Delete Case File");
+    EXPECT_FALSE(std::filesystem::exists(lib_ + "/again.kdf"));
+    EXPECT_EQ(Child(lib, "again.kdf"), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(lib_ + "/quick.kdf"));
+}
+
 // The Case Info button shows the case view as the File menu's command does.
 TEST_F(QtCaseBrowserTest, TheCaseInfoButtonShowsTheCaseInformation)
 {
