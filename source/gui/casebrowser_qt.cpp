@@ -11,6 +11,7 @@
 #include "startup/startup.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -84,6 +86,16 @@ const QPixmap& EmptyPixmap()
 QString Q(const std::string& text)
 {
     return QString::fromUtf8(text.c_str());
+}
+
+// A picture of the top-level entries from Data/, its grey background made
+// transparent; empty when the file cannot be read.
+QPixmap TopLevelIcon(const char* file)
+{
+    QPixmap picture(Q(ApplicationFolder + "/Data/" + file));
+    if (!picture.isNull())
+        picture.setMask(picture.createMaskFromColor(QColor(192, 192, 192)));
+    return picture;
 }
 
 // An entry of the browser's lists.
@@ -518,6 +530,7 @@ CaseBrowser::CaseBrowser()
     // The top-level nodes of the database list.
     auto* other = new CaseBrowserItem(databaseList, CB_GROUP, std::string(), std::string());
     other->setText(0, "Other directories");
+    other->setIcon(0, TopLevelIcon("mycomp16.bmp"));
     for (int i = 0; const std::optional<std::string> drive = AppGetDrive(i); ++i) {
         auto* entry = new CaseBrowserItem(other, CB_DIRECTORY, *drive, std::string());
         entry->setText(0, Q(*drive));
@@ -526,16 +539,18 @@ CaseBrowser::CaseBrowser()
     }
     recentNode = new CaseBrowserItem(databaseList, CB_RECENT, std::string(), std::string());
     recentNode->setText(0, "Recent cases");
+    recentNode->setIcon(0, TopLevelIcon("recent16.bmp"));
     recentNode->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    const std::pair<const char*, const std::string*> bases[] = {{"Demo Cases", &AppSettings.DemoCaseDir},
-                                                               {"Data Bank", &AppSettings.DataBankDir},
-                                                               {"Company Cases", &AppSettings.CompanyCaseDir},
-                                                               {"User Cases", &AppSettings.UserCaseDir}};
-    for (const auto& [caption, setting] : bases) {
+    const std::tuple<const char*, const std::string*, const char*> bases[] = {
+        {"Demo Cases", &AppSettings.DemoCaseDir, "demo16.bmp"},
+        {"Data Bank", &AppSettings.DataBankDir, "databank16.bmp"},
+        {"Company Cases", &AppSettings.CompanyCaseDir, "company16.bmp"},
+        {"User Cases", &AppSettings.UserCaseDir, "user16.bmp"}};
+    for (const auto& [caption, setting, icon] : bases) {
         auto* entry = new CaseBrowserItem(databaseList, CB_DIRECTORY, *setting, std::string());
         entry->setText(0, caption);
         entry->setText(2, "Base directory");
-        entry->setIcon(0, FolderPixmap());
+        entry->setIcon(0, TopLevelIcon(icon));
         entry->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         CaseListView::CaseBrowserExpandEntry(entry);
         entry->setExpanded(false);

@@ -112,6 +112,8 @@ TEST_F(QtCaseBrowserTest, TheDatabaseListShowsFoldersCaseFilesAndTheirObjects)
     EXPECT_EQ(top.front(), "User Cases");
     EXPECT_EQ(std::vector<std::string>(top.end() - 2, top.end()),
               (std::vector<std::string>{"Other directories", "Recent cases"}));
+    for (int i = 0; i < database_->topLevelItemCount(); ++i)
+        EXPECT_FALSE(database_->topLevelItem(i)->icon(0).isNull()) << top[i] << " has its picture";
 
     QTreeWidgetItem* quick = CaseEntry("quick.kdf");
     ASSERT_NE(quick, nullptr);
