@@ -200,6 +200,65 @@ TEST_F(AbaqusExportTest, ThePreviewLeavesTheLaminateAngle)
               std::vector<std::string>{"Result page of macro 'ABAQUS layered shell' not shown (no window)"});
 }
 
+// Each material of the layered shell and solid decks carries the failure
+// limits the export asks for, in FE units: none, *FAIL STRESS with Xt Xc Yt Yc
+// S (Pa for m and N, MPa for mm and N) or *FAIL STRAIN with the strains.
+TEST_F(AbaqusExportTest, MaterialsCarryTheFailureLimitsAskedFor)
+{
+    LoadShippedMacros({"fxab_lshell", "fxab_solid"});
+    struct Case {
+        int fstress;
+        double L; // FE length unit in metres
+        const char* keyword;
+    };
+    const Case cases[] = {{0, 1.0, nullptr}, {1, 1.0, "*FAIL STRESS"}, {1, 1000.0, "*FAIL STRESS"}, {2, 1000.0, "*FAIL STRAIN"}};
+    for (int type : {IT_LAMINATE, IT_PLY}) {
+        // A first export brings the element kind's defaults.
+        ASSERT_EQ(RunExport(type, [](kvDialog* dialog) { Click(dialog, DLG_OK); }, {}, scratch / "first.inp"), DLG_OK);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(type) + ": " + std::to_string(c.fstress) + " " + std::to_string(c.L));
+            SetFeUnitScales(c.L, 1.0, 1.0, 0.0, 1.0 / c.L);
+            const std::string path = scratch / "limits.inp";
+            // The choice made after the element kind brought its defaults.
+            ASSERT_EQ(RunExport(type,
+                                [&](kvDialog* dialog) {
+                                    SetItemIntVar(VRX_ab_fstress, c.fstress, GetCurrentItem(IT_FEXPORT));
+                                    Click(dialog, DLG_OK);
+                                },
+                                {}, path),
+                      DLG_OK);
+            // The limits lines of the materials, in file order.
+            std::vector<std::vector<double>> found;
+            std::istringstream deck(ReadText(path));
+            std::string line;
+            int materials = 0;
+            while (std::getline(deck, line)) {
+                materials += line.rfind("*MATERIAL", 0) == 0;
+                EXPECT_EQ(line.rfind("*FAIL", 0) == 0, c.keyword != nullptr && line == c.keyword) << line;
+                if (c.keyword != nullptr && line == c.keyword && std::getline(deck, line)) {
+                    std::istringstream numbers(line);
+                    found.emplace_back();
+                    for (double value; numbers >> value; numbers.ignore(1))
+                        found.back().push_back(value);
+                }
+            }
+            const std::vector<Handle> plies =
+                type == IT_LAMINATE ? std::vector<Handle>{cfrp, gfrp, gfrp, cfrp} : std::vector<Handle>{cfrp};
+            ASSERT_EQ(materials, static_cast<int>(plies.size()));
+            ASSERT_EQ(found.size(), c.keyword != nullptr ? plies.size() : 0u);
+            for (size_t k = 0; k < found.size(); ++k) {
+                const Limits& limits = LimitsOf(plies[k]);
+                ASSERT_EQ(found[k].size(), 5u);
+                for (int j = 0; j < 5; ++j) {
+                    const double expected = c.fstress == 2 ? limits.strain[j] : limits.stress[j] / (c.L * c.L);
+                    EXPECT_NEAR(found[k][static_cast<size_t>(j)], expected, 1e-12 * expected) << k << " " << j;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
+}
+
 // ---- the layered shell deck run by CalculiX ----
 
 // A flat plate Lx by Ly of nx by ny S8R elements in the element set E1,
@@ -347,7 +406,7 @@ TEST_F(AbaqusExportTest, ANameCannotStartAKeywordLine)
         EXPECT_EQ(line.find('\r'), std::string::npos);
         comments += line.rfind("** laminate L", 0) == 0;
     }
-    EXPECT_EQ(comments, 1);
+    EXPECT_EQ(comments, 1) << ::testing::PrintToString(messages.Lines()) << ReadText(path);
 }
 
 // The solid element deck of a ply: a cube of one C3D8 element in the ply's

@@ -298,8 +298,10 @@ TEST_F(AnsysExportTest, MissingMacroSaysSoAndWritesNothing)
 }
 
 // The shipped command files pass the checker and read back the plies'
-// constants and the lay-up's thicknesses and angles (turned by the export
-// orientation) in FE units, millimetres and newtons.
+// constants, their failure limits (a TB,FAIL table a material: strains, and
+// stresses in MPa, compressive ones negative) and the lay-up's thicknesses
+// and angles (turned by the export orientation) in FE units, millimetres and
+// newtons.
 TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
 {
     LoadShippedMacros({"fxan_shell91", "fxan_shell99", "fxan_shell131", "fxan_shell181", "fxan_shell181_ext",
@@ -310,12 +312,24 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
     const Handle layerPly[] = {cfrp, gfrp, gfrp, cfrp};
     const double orientation = 10.0;
 
+    // Strain limits are constants 1 to 4 and 7, stresses 10 to 13 and 16.
+    auto checkLimits = [](const apdl_checker::FailTable& table, const Limits& limits) {
+        const int strain[] = {1, 2, 3, 4, 7}, stress[] = {10, 11, 12, 13, 16};
+        const double sign[] = {1, -1, 1, -1, 1};
+        ASSERT_EQ(table.limits.size(), 10u);
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_NEAR(table.limits.at(strain[j]), sign[j] * limits.strain[j], 1e-12) << j;
+            EXPECT_NEAR(table.limits.at(stress[j]), sign[j] * limits.stress[j] * 1e-6, 1e-9) << j;
+        }
+    };
     auto check = [&](const std::string& text, bool sections, int firstLayer) {
         std::vector<std::string> faults;
         const auto commands = apdl_checker::ReadCommands(text, faults);
         EXPECT_EQ(faults, std::vector<std::string>{}) << text;
         const auto materials = apdl_checker::Materials(commands);
         ASSERT_EQ(materials.size(), 4u) << text;
+        const auto tables = apdl_checker::FailTables(commands);
+        ASSERT_EQ(tables.size(), 4u) << text;
         const auto rows = apdl_checker::Numbers(commands, sections ? "SECDATA" : "RMODIF");
         ASSERT_EQ(rows.size(), 4u) << text;
         for (int k = 0; k < 4; ++k) {
@@ -337,6 +351,9 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
             EXPECT_NEAR(m.at("PRXY"), GetItemDoubleVar(VRP_nu_12, ply), 1e-12);
             // kg/m3 in tonnes per cubic millimetre
             EXPECT_NEAR(m.at("DENS"), GetItemDoubleVar(VRP_rho, ply) * 1e-12, 1e-20);
+            // The criteria keys as the new export's defaults leave them: none.
+            EXPECT_EQ(tables.at(mid).criteria, (std::map<int, double>{{1, 0}, {2, 0}, {3, 0}}));
+            checkLimits(tables.at(mid), LimitsOf(ply));
         }
     };
 
@@ -387,6 +404,10 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
     ASSERT_EQ(materials.size(), 1u);
     EXPECT_NEAR(materials.begin()->second.at("EX"), GetItemDoubleVar(VRP_E_1, GetCurrentItem(IT_PLY)) * 1e-6, 1e-6);
     EXPECT_NEAR(materials.begin()->second.at("EZ"), GetItemDoubleVar(VRP_E_2, GetCurrentItem(IT_PLY)) * 1e-6, 1e-6);
+    const auto tables = apdl_checker::FailTables(commands);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables.begin()->first, materials.begin()->first);
+    checkLimits(tables.begin()->second, LimitsOf(GetCurrentItem(IT_PLY)));
 }
 
 } // namespace
