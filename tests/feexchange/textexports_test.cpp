@@ -505,7 +505,8 @@ TEST_F(TextExportsTest, PlyExportsTellFailuresAndWriteNothing)
 }
 
 // The scripts parse with Python's own parser, hold nothing but literal
-// assignments, and give back the names unchanged with the values in FE units.
+// assignments, and give back the names unchanged with the values (the plies'
+// failure stresses too) in FE units.
 TEST_F(TextExportsTest, ScriptsParseAndGiveBackNamesAndValues)
 {
     UseHardNames();
@@ -517,15 +518,19 @@ TEST_F(TextExportsTest, ScriptsParseAndGiveBackNamesAndValues)
     const std::vector<std::string> materials = ReadScript(scratch, plies);
     ASSERT_EQ(materials.size(), 2u) << ::testing::PrintToString(materials) << ReadFile(plies);
     EXPECT_EQ(materials[0].rfind("materials " + n1 + " {E1=140000 E2=10000 ", 0), 0u) << materials[0];
-    EXPECT_NE(materials[0].find(" G12=5000 G31=4000 G23=3000 thickness=0.125}"), std::string::npos)
+    EXPECT_NE(materials[0].find(" G12=5000 G31=4000 G23=3000 thickness=0.125 Xt=2000 Xc=1500 Yt=50 Yc=200 S=70}"),
+              std::string::npos)
         << materials[0];
     EXPECT_EQ(materials[1].rfind("materials " + n2 + " {E1=40000 E2=8000 ", 0), 0u) << materials[1];
+    EXPECT_NE(materials[1].find(" Xt=1000 Xc=700 Yt=40 Yc=150 S=60}"), std::string::npos) << materials[1];
 
     const std::string ravelinx = scratch / "ravelinx.py";
     ASSERT_EQ(RunExport(FeExportRavelinxDlgProc, IT_PLY, Ok, ravelinx, 2), DLG_OK);
     EXPECT_EQ(ReadScript(scratch, ravelinx),
-              (std::vector<std::string>{"plies {name=" + n1 + " E1=140000 E2=10000 nu12=0.3 G12=5000 thickness=0.125}",
-                                        "plies {name=" + n2 + " E1=40000 E2=8000 nu12=0.25 G12=4000 thickness=0.25}"}));
+              (std::vector<std::string>{"plies {name=" + n1 + " E1=140000 E2=10000 nu12=0.3 G12=5000 thickness=0.125 Xt=2000 "
+                                        "Xc=1500 Yt=50 Yc=200 S=70}",
+                                        "plies {name=" + n2 + " E1=40000 E2=8000 nu12=0.25 G12=4000 thickness=0.25 Xt=1000 "
+                                        "Xc=700 Yt=40 Yc=150 S=60}"}));
 
     const std::string layers = "[" + n1 + " 0 0.125] [" + n2 + " 45 0.25] [" + n2 + " -45 0.25] [" + n1 + " 90 0.125]";
     const std::string sublam = scratch / "sublam.py";
@@ -576,6 +581,11 @@ TEST_F(TextExportsTest, WorkbenchXmlReadsBackByExpat)
         ExpectNumber(expected[k].nu12, material["nu12"], "nu12");
         ExpectNumber(expected[k].g12, material["G12"], "G12");
         ExpectNumber(expected[k].thickness, material["Thickness"], "Thickness");
+        // The failure stresses in MPa.
+        const Limits& limits = LimitsOf(k == 0 ? cfrp : gfrp);
+        const char* names[] = {"Xt", "Xc", "Yt", "Yc", "S"};
+        for (int j = 0; j < 5; ++j)
+            ExpectNumber(limits.stress[j] * 1e-6, material[names[j]], names[j]);
     }
 }
 
@@ -641,7 +651,8 @@ TEST_F(TextExportsTest, LaminateModelerAndNisaFilesReadBack)
     EXPECT_EQ(Lines(ReadFile(materials)),
               (std::vector<std::string>{"# Korvan MSC.Laminate Modeler export: materials of the selected plies",
                                         "MATERIAL C\"F'R\\P <&> \xC3\xBC", "E1 140000", "E2 10000", "NU12 0.3",
-                                        "G12 5000", "G13 4000", "G23 3000", "THICKNESS 0.125", "END"}));
+                                        "G12 5000", "G13 4000", "G23 3000", "THICKNESS 0.125", "XT 2000", "XC 1500",
+                                        "YT 50", "YC 200", "S 70", "END"}));
 
     // NISA: every line a comment or a card of a keyword and numbers.
     const auto cards = [](const std::string& text) {
