@@ -339,8 +339,9 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
             const double angle = sections ? rows[k][2] : rows[k][3];
             EXPECT_NEAR(t, layerT[k], 1e-12);
             EXPECT_NEAR(angle, layerAngle[k] + orientation, 1e-12);
-            if (!sections)
+            if (!sections) {
                 EXPECT_EQ(rows[k][1], 13 + 3 * (k + firstLayer - 1));
+            }
             const auto& m = materials.at(mid);
             const Handle ply = layerPly[k];
             EXPECT_NEAR(m.at("EX"), GetItemDoubleVar(VRP_E_1, ply) * 1e-6, 1e-6);
