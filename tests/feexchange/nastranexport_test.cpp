@@ -293,6 +293,21 @@ TEST_F(NastranExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
     ASSERT_EQ(deck.size(), 5u);
     for (int k = 0; k < 4; ++k)
         ExpectMat8Limits(deck[1 + k], LimitsOf(plies[k]).strain, true);
+
+    // A ply without a first-ply failure set leaves the limits blank.
+    SetItemIntVar(VRX_na_fstress, 0, GetCurrentItem(IT_FEXPORT));
+    DeleteChildItems(gfrp, IT_STRESS);
+    const std::string blank = scratch / "blank.bdf";
+    ASSERT_EQ(RunExport(blank), DLG_OK);
+    const std::vector<Card> none = ReadDeck(ReadDeckFile(blank), faults);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    ASSERT_EQ(none.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(none[2].fields.begin() + 8, none[2].fields.end()), std::vector<std::string>(8));
+    double cfrpStresses[5];
+    for (int k = 0; k < 5; ++k)
+        cfrpStresses[k] = CfrpLimits.stress[k] * 1e-6;
+    ExpectMat8Limits(none[1], cfrpStresses, false);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
 }
 
 // The PSOLID deck: MAT9 holds the inverse of the ply's orthotropic compliance
