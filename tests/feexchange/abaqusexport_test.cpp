@@ -305,10 +305,11 @@ std::string PlateModel(double Lx, double Ly, int nx, int ny, double load, const 
     return inp.str();
 }
 
-// The x displacements of the node print of the .dat file.
-std::vector<double> PrintedUx(const std::string& dat)
+// The displacements along the global axis `axis` (0 x, 1 y, 2 z) of the node
+// print of the .dat file.
+std::vector<double> PrintedU(const std::string& dat, int axis = 0)
 {
-    std::vector<double> ux;
+    std::vector<double> u;
     std::istringstream in(dat);
     std::string line;
     bool inBlock = false;
@@ -319,11 +320,11 @@ std::vector<double> PrintedUx(const std::string& dat)
         }
         std::istringstream words(line);
         int node = 0;
-        double x = 0, y = 0, z = 0;
-        if (inBlock && (words >> node >> x >> y >> z))
-            ux.push_back(x);
+        double v[3] = {};
+        if (inBlock && (words >> node >> v[0] >> v[1] >> v[2]))
+            u.push_back(v[axis]);
     }
-    return ux;
+    return u;
 }
 
 // Both shell kinds: the layered shell, and the one with the reference surface
@@ -404,7 +405,7 @@ TEST_F(AbaqusExportTest, CalculixStretchesThePlateAsTheLaminateCompliance)
         ASSERT_EQ(std::system(command.c_str()), 0) << ReadText((folder / "ccx.log").string());
         const std::string log = ReadText((folder / "ccx.log").string());
         EXPECT_EQ(log.find("*ERROR"), std::string::npos) << log;
-        const std::vector<double> ux = PrintedUx(ReadText((folder / "plate.dat").string()));
+        const std::vector<double> ux = PrintedU(ReadText((folder / "plate.dat").string()));
         ASSERT_EQ(ux.size(), 5u);
         // a11 in mm/N: 1/(N/m) = 1000 mm/N.
         const double expected = a11 * 1000.0 * Nx * Lx;
@@ -463,7 +464,7 @@ TEST_F(AbaqusExportTest, CalculixStretchesAPlyCubeAsItsModulus)
     const std::string command = "cd '" + folder.string() + "' && ccx -i cube > ccx.log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadText((folder / "ccx.log").string());
     EXPECT_EQ(ReadText((folder / "ccx.log").string()).find("*ERROR"), std::string::npos);
-    const std::vector<double> ux = PrintedUx(ReadText((folder / "cube.dat").string()));
+    const std::vector<double> ux = PrintedU(ReadText((folder / "cube.dat").string()));
     ASSERT_EQ(ux.size(), 4u);
     const double expected = sigma * L / 140e3;
     for (double u : ux)
@@ -577,21 +578,7 @@ TEST_F(AbaqusExportTest, CalculixStretchesALayeredSolidAsTheLaminateCompliance)
         const std::string command = "cd '" + folder.string() + "' && ccx -i block > ccx.log 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << ReadText((folder / "ccx.log").string());
         EXPECT_EQ(ReadText((folder / "ccx.log").string()).find("*ERROR"), std::string::npos);
-        std::istringstream dat(ReadText((folder / "block.dat").string()));
-        std::string line;
-        std::vector<double> u;
-        bool inBlock = false;
-        while (std::getline(dat, line)) {
-            if (line.find("displacements") != std::string::npos) {
-                inBlock = true;
-                continue;
-            }
-            std::istringstream words(line);
-            int node = 0;
-            double v[3];
-            if (inBlock && (words >> node >> v[0] >> v[1] >> v[2]))
-                u.push_back(v[axis[0]]);
-        }
+        const std::vector<double> u = PrintedU(ReadText((folder / "block.dat").string()), axis[0]);
         ASSERT_EQ(u.size(), 1u) << ReadText((folder / "block.dat").string());
         const double expected = a11 * N * L;
         EXPECT_NEAR(u[0], expected, 1e-5 * expected);
