@@ -310,8 +310,9 @@ TEST_F(TextExportsTest, EachTargetShowsItsEntriesAndDefaults)
                   DLG_CANCEL);
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(entries, c.entries);
-        if (!c.entries.empty())
+        if (!c.entries.empty()) {
             EXPECT_EQ(selectedRow, 0);
+        }
         EXPECT_EQ(paramsVisible, c.visible);
         EXPECT_EQ(paramsEnabled, c.enabled);
         ASSERT_NE(Options(), nullptr);
@@ -634,7 +635,8 @@ TEST_F(TextExportsTest, RadthermCsvReadsBack)
 }
 
 // The Laminate Modeler file: keyword lines, names as the rest of their line;
-// NISA: comment lines and comma-separated cards of a keyword and numbers.
+// NISA: comment lines and comma-separated cards of a keyword and numbers. Both
+// material files carry the plies' failure stresses.
 TEST_F(TextExportsTest, LaminateModelerAndNisaFilesReadBack)
 {
     UseHardNames();
@@ -678,10 +680,14 @@ TEST_F(TextExportsTest, LaminateModelerAndNisaFilesReadBack)
     const std::string material = scratch / "material.neu";
     ASSERT_EQ(RunExport(FeExportNisaDlgProc, IT_PLY, Ok, material, 2), DLG_OK);
     const auto mat = cards(ReadFile(material));
-    ASSERT_EQ(mat.size(), 10u) << ReadFile(material);
+    ASSERT_EQ(mat.size(), 20u) << ReadFile(material);
     EXPECT_EQ(mat[0], (std::vector<std::string>{"MATERIAL", "EX", "1", "0", "140000"}));
     EXPECT_EQ(mat[4], (std::vector<std::string>{"MATERIAL", "DENS", "1", "0", "1.6E-09"}));
-    EXPECT_EQ(mat[5], (std::vector<std::string>{"MATERIAL", "EX", "2", "0", "40000"}));
+    // The failure stresses in MPa.
+    EXPECT_EQ(mat[5], (std::vector<std::string>{"MATERIAL", "XT", "1", "0", "2000"}));
+    EXPECT_EQ(mat[9], (std::vector<std::string>{"MATERIAL", "SXY", "1", "0", "70"}));
+    EXPECT_EQ(mat[10], (std::vector<std::string>{"MATERIAL", "EX", "2", "0", "40000"}));
+    EXPECT_EQ(mat[16], (std::vector<std::string>{"MATERIAL", "XC", "2", "0", "700"}));
     for (const char* card : {"NKTP32", "NKTP33"}) {
         SCOPED_TRACE(card);
         const std::string path = scratch / (std::string(card) + ".neu");
@@ -700,8 +706,9 @@ TEST_F(TextExportsTest, LaminateModelerAndNisaFilesReadBack)
         const std::vector<std::string> second = {"LAYER", "2", "0.25", "45", "40000", "8000", "0.25", "4000"};
         EXPECT_EQ(std::vector<std::string>(deck[2].begin(), deck[2].begin() + 8), second);
         EXPECT_EQ(deck[2].size(), std::string(card) == "NKTP33" ? 10u : 8u);
-        if (std::string(card) == "NKTP33")
+        if (std::string(card) == "NKTP33") {
             EXPECT_EQ(deck[4][9], "3000");
+        }
     }
     EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
 }
