@@ -433,7 +433,7 @@ TEST_F(AbaqusExportTest, ANameCannotStartAKeywordLine)
         EXPECT_EQ(line.find('\r'), std::string::npos);
         comments += line.rfind("** laminate L", 0) == 0;
     }
-    EXPECT_EQ(comments, 1) << ::testing::PrintToString(messages.Lines()) << ReadText(path);
+    EXPECT_EQ(comments, 1);
 }
 
 // The solid element deck of a ply: a cube of one C3D8 element in the ply's
