@@ -322,7 +322,7 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
             EXPECT_NEAR(table.limits.at(stress[j]), sign[j] * limits.stress[j] * 1e-6, 1e-9) << j;
         }
     };
-    auto check = [&](const std::string& text, bool sections, int firstLayer) {
+    auto check = [&](const std::string& text, bool sections, int firstLayer, const std::map<int, double>& criteria) {
         std::vector<std::string> faults;
         const auto commands = apdl_checker::ReadCommands(text, faults);
         EXPECT_EQ(faults, std::vector<std::string>{}) << text;
@@ -352,8 +352,8 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
             EXPECT_NEAR(m.at("PRXY"), GetItemDoubleVar(VRP_nu_12, ply), 1e-12);
             // kg/m3 in tonnes per cubic millimetre
             EXPECT_NEAR(m.at("DENS"), GetItemDoubleVar(VRP_rho, ply) * 1e-12, 1e-20);
-            // The criteria keys as the new export's defaults leave them: none.
-            EXPECT_EQ(tables.at(mid).criteria, (std::map<int, double>{{1, 0}, {2, 0}, {3, 0}}));
+            // Keys 1 maximum strain, 2 maximum stress, 3 Tsai-Wu.
+            EXPECT_EQ(tables.at(mid).criteria, criteria);
             checkLimits(tables.at(mid), LimitsOf(ply));
         }
     };
@@ -377,6 +377,9 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
                                 AppDispatchMessage(AnyWidget(dialog), EntryList, EV_SELECTION);
                                 Click(dialog, ParametersButton); // the type's defaults first
                                 SetItemDoubleVar(orientation, VRX_orientation, Options());
+                                // SHELL99 with maximum stress and Tsai-Wu checked.
+                                SetItemIntVar(VRX_an_fcstress, c.row == 1 ? 1 : 0, Options());
+                                SetItemIntVar(VRX_an_fctsaiche, c.row == 1 ? 1 : 0, Options());
                                 Click(dialog, DLG_OK);
                             },
                             {{"ANSYSSHELL91", Cancel}, {"ANSYSSHELL99", Cancel}, {"ANSYSSHELL131", Cancel},
@@ -391,7 +394,8 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
             std::vector<std::string> faults;
             firstLayer = (static_cast<int>(apdl_checker::Numbers(apdl_checker::ReadCommands(text, faults), "RMODIF")[0][1]) - 13) / 3 + 1;
         }
-        check(text, c.sections, firstLayer);
+        check(text, c.sections, firstLayer,
+              c.row == 1 ? std::map<int, double>{{1, 0}, {2, 1}, {3, 1}} : std::map<int, double>{{1, 0}, {2, 0}, {3, 0}});
         EXPECT_EQ(GetDoubleVar(VRG_LamAngle), orientation);
     }
 
