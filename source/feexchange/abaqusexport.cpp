@@ -10,6 +10,7 @@
 #include "results/results.h"
 
 #include <climits>
+#include <iterator>
 
 namespace {
 
@@ -28,50 +29,22 @@ constexpr int MaterialId = 739;
 constexpr int FirstCombo = 627;
 constexpr int SecondCombo = 622;
 
-// An element kind of the entry list: its text, code, output macro view type,
-// the message when that macro is missing and its parameter dialog.
-struct AbaqusEntry {
-    const char* text;
-    int code;
-    int viewType;
-    const char* missing;
-    const char* paramDialog;
-    DialogProc paramProc;
-};
-
-// Laminates list the first three in this order, plies the last.
-const AbaqusEntry AbaqusEntries[] = {
+// The element kinds: laminates list the first three in this order, plies the
+// last.
+const ExportEntry AbaqusEntryRows[] = {
     {"Layered shell", 0, 104, "No output macro for ABAQUS LAYERED SHELL", "ABAQUSLAYEREDSHELL", AbaqusLayeredShellDlgProc},
     {"Layered solid", 2, 107, "No output macro for ABAQUS LAYERED SOLID", "ABAQUSLAYEREDSOLID", AbaqusLayeredSolidDlgProc},
     {"Layered shell ext", 1, 105, "No output macro for ABAQUS LAYERED SHELL EXT", "ABAQUSLAYEREDSHELL",
      AbaqusLayeredShellDlgProc},
     {"SOLID", 3, 108, "No output macro for ABAQUS SOLID ELEMENT", "ABAQUSSOLIDELEMENT", AbaqusSolidElementDlgProc},
 };
+const ExportEntries AbaqusEntries{AbaqusEntryRows, static_cast<int>(std::size(AbaqusEntryRows)), 3};
 
 // The item type of the open export dialog and the code of its selected entry.
 int AbaqusItemType = IT_LAMINATE;
 int AbaqusEntryCode = -1;
 // The entry code the defaults were last applied for, for the program run.
 int LastPreparedCode = -1;
-
-const AbaqusEntry* EntryOfCode(int code)
-{
-    for (const AbaqusEntry& entry : AbaqusEntries)
-        if (entry.code == code)
-            return &entry;
-    return nullptr;
-}
-
-int GetAbaqusEntryCode(kvDialog* dialog)
-{
-    const std::optional<std::string> text = DlgGetListSelectionText(dialog, EntryList);
-    if (!text)
-        return -1;
-    for (const AbaqusEntry& entry : AbaqusEntries)
-        if (*text == entry.text)
-            return entry.code;
-    return -1;
-}
 
 void SetAbaqusExportDefaults(int code)
 {
@@ -100,37 +73,12 @@ void PrepareAbaqusEntry()
 
 int GetAbaqusExportMacro(kvDialog* dialog)
 {
-    const AbaqusEntry* entry = EntryOfCode(AbaqusEntryCode);
-    if (entry == nullptr)
-        return -1;
-    const int macro = FindMacroByViewType(entry->viewType);
-    if (macro < 0)
-        AppMessage(dialog, "%s", entry->missing);
-    return macro;
-}
-
-int InitAbaqusExportDialog(kvDialog* dialog)
-{
-    DlgSetLabelText(dialog, ItemCaption, PluralCaption(AbaqusItemType));
-    kvWidget* list = AppGetControl(dialog, EntryList);
-    AppListBox_Clear(list);
-    for (const AbaqusEntry& entry : AbaqusEntries)
-        if ((entry.code == 3) == (AbaqusItemType == IT_PLY))
-            AppListBox_Insert(entry.text, list, -1);
-    AppListBox_Select(0, list);
-    Handle options = CurrentExportOptions();
-    if (options == nullptr)
-        return 0;
-    DefineFeScales();
-    SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[AbaqusSlot].c_str());
-    ListPreselectedItems(dialog, AbaqusItemType);
-    AppSetWindowTitle(AnyWidget(dialog), "FE Export - ABAQUS");
-    return 1;
+    return AbaqusEntries.Macro(dialog, AbaqusEntryCode);
 }
 
 void OpenAbaqusCardParams(kvDialog* dialog)
 {
-    const AbaqusEntry* entry = EntryOfCode(AbaqusEntryCode);
+    const ExportEntry* entry = AbaqusEntries.OfCode(AbaqusEntryCode);
     if (entry == nullptr) {
         AppMessage(dialog, "Select element/property");
         return;
@@ -323,11 +271,11 @@ int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value)
     switch (code) {
     case MSG_INIT:
         AbaqusItemType = value == IT_PLY ? IT_PLY : IT_LAMINATE;
-        if (!InitAbaqusExportDialog(dialog)) {
+        if (!AbaqusEntries.InitDialog(dialog, AbaqusItemType, AbaqusSlot, "FE Export - ABAQUS")) {
             AppSetEndCode(dialog, DLG_CANCEL);
             return 0;
         }
-        AbaqusEntryCode = GetAbaqusEntryCode(dialog);
+        AbaqusEntryCode = AbaqusEntries.SelectedCode(dialog);
         if (Handle options = GetCurrentItem(IT_FEXPORT); GetItemIntVar(options, VRX_ab_defaults) == 0) {
             SetAbaqusExportDefaults(AbaqusEntryCode);
             SetItemIntVar(VRX_ab_defaults, 1, options);
@@ -336,22 +284,22 @@ int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value)
         return 0;
     case EntryList:
         if (value == EV_SELECTION)
-            AbaqusEntryCode = GetAbaqusEntryCode(dialog);
+            AbaqusEntryCode = AbaqusEntries.SelectedCode(dialog);
         return 0;
     case ParametersButton:
-        AbaqusEntryCode = GetAbaqusEntryCode(dialog);
+        AbaqusEntryCode = AbaqusEntries.SelectedCode(dialog);
         PrepareAbaqusEntry();
         OpenAbaqusCardParams(dialog);
         return 0;
     case PreviewButton:
-        AbaqusEntryCode = GetAbaqusEntryCode(dialog);
+        AbaqusEntryCode = AbaqusEntries.SelectedCode(dialog);
         PrepareAbaqusEntry();
         PreviewAbaqusExport(dialog);
         return 0;
     case DLG_OK:
         if (AppFileDialog("Save", FK_ABAQUS, ExportFolder, "Save as", ExportFileNameSlots[AbaqusSlot]) == 0)
             return 0;
-        AbaqusEntryCode = GetAbaqusEntryCode(dialog);
+        AbaqusEntryCode = AbaqusEntries.SelectedCode(dialog);
         PrepareAbaqusEntry();
         WriteAbaqusExport(dialog);
         AppSetEndCode(dialog, DLG_OK);

@@ -9,6 +9,8 @@
 #include "macro/macro.h"
 #include "results/results.h"
 
+#include <iterator>
+
 namespace {
 
 using namespace export_frame;
@@ -17,19 +19,8 @@ constexpr int EntryList = CardList;
 constexpr int AnsysSlot = 2;
 constexpr int HelpAnsysExport = 28;
 
-// An element type of the entry list: its text, code, output macro view type,
-// the message when that macro is missing and its KEYOPT dialog.
-struct AnsysEntry {
-    const char* text;
-    int code;
-    int viewType;
-    const char* missing;
-    const char* paramDialog;
-    DialogProc paramProc;
-};
-
-// Plies list the first, laminates the others in this order.
-const AnsysEntry AnsysEntries[] = {
+// The element types: plies list SOLID64, laminates the others in this order.
+const ExportEntry AnsysEntryRows[] = {
     {"SOLID64", 10, 94, "No output macro for ANSYS SOLID64", "ANSYSSOLID64", AnsysSolid64DlgProc},
     {"SHELL91", 4, 92, "No output macro for ANSYS SHELL91", "ANSYSSHELL91", AnsysShell91DlgProc},
     {"SHELL99", 5, 93, "No output macro for ANSYS SHELL99", "ANSYSSHELL99", AnsysShell99DlgProc},
@@ -39,6 +30,7 @@ const AnsysEntry AnsysEntries[] = {
     {"SHELL281", 9, 99, "No output macro for ANSYS SHELL281", "ANSYSSHELL281", AnsysShell281DlgProc},
     {"SOLID46", 11, 95, "No output macro for ANSYS SOLID46", "ANSYSSOLID46", AnsysSolid46DlgProc},
 };
+const ExportEntries AnsysEntries{AnsysEntryRows, static_cast<int>(std::size(AnsysEntryRows)), 10};
 
 // The item type of the open export dialog and the code of its selected entry.
 int AnsysItemType = IT_LAMINATE;
@@ -46,29 +38,10 @@ int AnsysEntryCode = -1;
 // The element type the KEYOPT defaults were last applied for, for the run.
 int LastPreparedCode = -1;
 
-const AnsysEntry* EntryOfCode(int code)
-{
-    for (const AnsysEntry& entry : AnsysEntries)
-        if (entry.code == code)
-            return &entry;
-    return nullptr;
-}
-
-int GetAnsysEntryCode(kvDialog* dialog)
-{
-    const std::optional<std::string> text = DlgGetListSelectionText(dialog, EntryList);
-    if (!text)
-        return -1;
-    for (const AnsysEntry& entry : AnsysEntries)
-        if (*text == entry.text)
-            return entry.code;
-    return -1;
-}
-
 // Another element type than the one prepared last brings its defaults.
 void PrepareAnsysEntry(kvDialog* dialog)
 {
-    AnsysEntryCode = GetAnsysEntryCode(dialog);
+    AnsysEntryCode = AnsysEntries.SelectedCode(dialog);
     if (AnsysEntryCode != LastPreparedCode) {
         SetAnsysKeyoptDefaults(AnsysEntryCode);
         LastPreparedCode = AnsysEntryCode;
@@ -77,37 +50,12 @@ void PrepareAnsysEntry(kvDialog* dialog)
 
 int GetAnsysExportMacro(kvDialog* dialog)
 {
-    const AnsysEntry* entry = EntryOfCode(AnsysEntryCode);
-    if (entry == nullptr)
-        return -1;
-    const int macro = FindMacroByViewType(entry->viewType);
-    if (macro < 0)
-        AppMessage(dialog, "%s", entry->missing);
-    return macro;
-}
-
-int InitAnsysExportDialog(kvDialog* dialog)
-{
-    DlgSetLabelText(dialog, ItemCaption, PluralCaption(AnsysItemType));
-    kvWidget* list = AppGetControl(dialog, EntryList);
-    AppListBox_Clear(list);
-    for (const AnsysEntry& entry : AnsysEntries)
-        if ((entry.code == 10) == (AnsysItemType == IT_PLY))
-            AppListBox_Insert(entry.text, list, -1);
-    AppListBox_Select(0, list);
-    Handle options = CurrentExportOptions();
-    if (options == nullptr)
-        return 0;
-    DefineFeScales();
-    SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[AnsysSlot].c_str());
-    ListPreselectedItems(dialog, AnsysItemType);
-    AppSetWindowTitle(AnyWidget(dialog), "FE Export - ANSYS MAPDL");
-    return 1;
+    return AnsysEntries.Macro(dialog, AnsysEntryCode);
 }
 
 void OpenAnsysCardParams(kvDialog* dialog)
 {
-    if (const AnsysEntry* entry = EntryOfCode(AnsysEntryCode))
+    if (const ExportEntry* entry = AnsysEntries.OfCode(AnsysEntryCode))
         AppRunDialog(AnyWidget(dialog), entry->paramDialog, entry->paramProc, 0);
 }
 
@@ -135,11 +83,11 @@ int FeExportAnsysDlgProc(kvDialog* dialog, int code, intptr_t value)
     switch (code) {
     case MSG_INIT:
         AnsysItemType = value == IT_PLY ? IT_PLY : IT_LAMINATE;
-        if (!InitAnsysExportDialog(dialog)) {
+        if (!AnsysEntries.InitDialog(dialog, AnsysItemType, AnsysSlot, "FE Export - ANSYS MAPDL")) {
             AppSetEndCode(dialog, DLG_CANCEL);
             return 0;
         }
-        AnsysEntryCode = GetAnsysEntryCode(dialog);
+        AnsysEntryCode = AnsysEntries.SelectedCode(dialog);
         if (Handle options = GetCurrentItem(IT_FEXPORT); GetItemIntVar(options, VRX_an_defaults) == 0) {
             SetAnsysKeyoptDefaults(AnsysEntryCode);
             SetItemIntVar(VRX_an_defaults, 1, options);
@@ -148,7 +96,7 @@ int FeExportAnsysDlgProc(kvDialog* dialog, int code, intptr_t value)
         return 0;
     case EntryList:
         if (value == EV_SELECTION)
-            AnsysEntryCode = GetAnsysEntryCode(dialog);
+            AnsysEntryCode = AnsysEntries.SelectedCode(dialog);
         return 0;
     case ParametersButton:
         PrepareAnsysEntry(dialog);

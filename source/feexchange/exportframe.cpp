@@ -360,3 +360,53 @@ void RegisterFeExportDialogs()
 {
     AppRegisterDialogTemplates(ExportTemplates);
 }
+
+const ExportEntry* ExportEntries::OfCode(int code) const
+{
+    for (int k = 0; k < count; ++k)
+        if (rows[k].code == code)
+            return &rows[k];
+    return nullptr;
+}
+
+int ExportEntries::SelectedCode(kvDialog* dialog) const
+{
+    const std::optional<std::string> text = DlgGetListSelectionText(dialog, export_frame::CardList);
+    if (!text)
+        return -1;
+    for (int k = 0; k < count; ++k)
+        if (*text == rows[k].text)
+            return rows[k].code;
+    return -1;
+}
+
+int ExportEntries::Macro(kvDialog* dialog, int code) const
+{
+    const ExportEntry* entry = OfCode(code);
+    if (entry == nullptr)
+        return -1;
+    const int macro = FindMacroByViewType(entry->viewType);
+    if (macro < 0)
+        AppMessage(dialog, "%s", entry->missing);
+    return macro;
+}
+
+int ExportEntries::InitDialog(kvDialog* dialog, int itemType, int slot, const char* title) const
+{
+    DlgSetLabelText(dialog, export_frame::ItemCaption, PluralCaption(itemType));
+    kvWidget* list = AppGetControl(dialog, export_frame::CardList);
+    AppListBox_Clear(list);
+    for (int k = 0; k < count; ++k)
+        if ((rows[k].code == plyCode) == (itemType == IT_PLY))
+            AppListBox_Insert(rows[k].text, list, -1);
+    AppListBox_Select(0, list);
+    Handle options = CurrentExportOptions();
+    if (options == nullptr)
+        return 0;
+    DefineFeScales();
+    SetItemStringVar(VRX_FileName, options, ExportFileNameSlots[slot].c_str());
+    ListPreselectedItems(dialog, itemType);
+    AppSetWindowTitle(AnyWidget(dialog), title);
+    return 1;
+}
+

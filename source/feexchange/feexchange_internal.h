@@ -56,6 +56,36 @@ void ListPreselectedItems(kvDialog* dialog, int type);
 // of the case options and the first analysis angle, then CheckExportApplies.
 int PrepareExport(kvDialog* dialog, int type, int angleVar = VRX_theta);
 
+// An element kind of a target whose entry list holds element kinds (ABAQUS,
+// ANSYS MAPDL): its text, code, output macro view type, the message when that
+// macro is missing and its parameter dialog.
+struct ExportEntry {
+    const char* text;
+    int code;
+    int viewType;
+    const char* missing;
+    const char* paramDialog;
+    DialogProc paramProc;
+};
+// The entries of a target, with the code of its one entry for plies (every
+// other entry is for laminates).
+struct ExportEntries {
+    const ExportEntry* rows;
+    int count;
+    int plyCode;
+    const ExportEntry* OfCode(int code) const;
+    // The code of the entry selected in the list, -1 with none.
+    int SelectedCode(kvDialog* dialog) const;
+    // The first output macro of the view type of the entry of `code`; -1 for
+    // no entry, or after the entry's message when the macro is missing.
+    int Macro(kvDialog* dialog, int code) const;
+    // Fills the frame for `itemType`: the caption, the entries of the item
+    // type (the first selected), the options item, FE scales, the file name
+    // of the target's slot, the preselected items and the window title. 0
+    // when the case cannot hold export options.
+    int InitDialog(kvDialog* dialog, int itemType, int slot, const char* title) const;
+};
+
 // One control of a parameter dialog bound to a variable of the current export
 // options item; a row of kind -1 ends a table, a row with variable 0 is one
 // the dialog does not have.

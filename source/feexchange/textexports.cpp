@@ -110,13 +110,6 @@ int SelectedEntryCode(const TextTarget& target, kvDialog* dialog)
     return entry != nullptr ? entry->code : -1;
 }
 
-// For the entry codes of these targets the ANSYS defaults are the export
-// orientation 0 alone.
-void SetAnsysOrientationDefault(Handle options)
-{
-    SetItemDoubleVar(0.0, VRX_orientation, options);
-}
-
 int InitTextExportDialog(const TextTarget& target, kvDialog* dialog)
 {
     DlgSetLabelText(dialog, ItemCaption, PluralCaption(ItemType));
@@ -155,7 +148,7 @@ void PrepareTextExportAngle(const TextTarget& target, TargetId id)
     if (target.angle == Angle::None || options == nullptr)
         return;
     if (target.angle == Angle::AnsysFamily && EntryCode != LastPreparedCode[id]) {
-        SetAnsysOrientationDefault(options);
+        SetAnsysKeyoptDefaults(EntryCode); // for these codes: the orientation 0 alone
         LastPreparedCode[id] = EntryCode;
     }
     double angle = GetItemDoubleVar(VRX_orientation, options);
@@ -228,7 +221,7 @@ int TextExportDlgProc(kvDialog* dialog, int code, intptr_t value)
         EntryCode = SelectedEntryCode(target, dialog);
         Handle options = GetCurrentItem(IT_FEXPORT);
         if (GetItemIntVar(options, VRX_an_defaults) == 0) {
-            SetAnsysOrientationDefault(options);
+            SetAnsysKeyoptDefaults(EntryCode);
             SetItemIntVar(VRX_an_defaults, 1, options);
             LastPreparedCode[Id] = EntryCode;
         }

@@ -298,8 +298,10 @@ TEST_F(AnsysExportTest, MissingMacroSaysSoAndWritesNothing)
 }
 
 // The shipped command files pass the checker and read back the plies'
-// constants and the lay-up's thicknesses and angles (turned by the export
-// orientation) in FE units, millimetres and newtons.
+// constants, their failure limits (a TB,FAIL table a material: strains, and
+// stresses in MPa, compressive ones negative) and the lay-up's thicknesses
+// and angles (turned by the export orientation) in FE units, millimetres and
+// newtons.
 TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
 {
     LoadShippedMacros({"fxan_shell91", "fxan_shell99", "fxan_shell131", "fxan_shell181", "fxan_shell181_ext",
@@ -310,12 +312,24 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
     const Handle layerPly[] = {cfrp, gfrp, gfrp, cfrp};
     const double orientation = 10.0;
 
-    auto check = [&](const std::string& text, bool sections, int firstLayer) {
+    // Strain limits are constants 1 to 4 and 7, stresses 10 to 13 and 16.
+    auto checkLimits = [](const apdl_checker::FailTable& table, const Limits& limits) {
+        const int strain[] = {1, 2, 3, 4, 7}, stress[] = {10, 11, 12, 13, 16};
+        const double sign[] = {1, -1, 1, -1, 1};
+        ASSERT_EQ(table.limits.size(), 10u);
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_NEAR(table.limits.at(strain[j]), sign[j] * limits.strain[j], 1e-12) << j;
+            EXPECT_NEAR(table.limits.at(stress[j]), sign[j] * limits.stress[j] * 1e-6, 1e-9) << j;
+        }
+    };
+    auto check = [&](const std::string& text, bool sections, int firstLayer, const std::map<int, double>& criteria) {
         std::vector<std::string> faults;
         const auto commands = apdl_checker::ReadCommands(text, faults);
         EXPECT_EQ(faults, std::vector<std::string>{}) << text;
         const auto materials = apdl_checker::Materials(commands);
         ASSERT_EQ(materials.size(), 4u) << text;
+        const auto tables = apdl_checker::FailTables(commands);
+        ASSERT_EQ(tables.size(), 4u) << text;
         const auto rows = apdl_checker::Numbers(commands, sections ? "SECDATA" : "RMODIF");
         ASSERT_EQ(rows.size(), 4u) << text;
         for (int k = 0; k < 4; ++k) {
@@ -325,8 +339,9 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
             const double angle = sections ? rows[k][2] : rows[k][3];
             EXPECT_NEAR(t, layerT[k], 1e-12);
             EXPECT_NEAR(angle, layerAngle[k] + orientation, 1e-12);
-            if (!sections)
+            if (!sections) {
                 EXPECT_EQ(rows[k][1], 13 + 3 * (k + firstLayer - 1));
+            }
             const auto& m = materials.at(mid);
             const Handle ply = layerPly[k];
             EXPECT_NEAR(m.at("EX"), GetItemDoubleVar(VRP_E_1, ply) * 1e-6, 1e-6);
@@ -337,6 +352,9 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
             EXPECT_NEAR(m.at("PRXY"), GetItemDoubleVar(VRP_nu_12, ply), 1e-12);
             // kg/m3 in tonnes per cubic millimetre
             EXPECT_NEAR(m.at("DENS"), GetItemDoubleVar(VRP_rho, ply) * 1e-12, 1e-20);
+            // Keys 1 maximum strain, 2 maximum stress, 3 Tsai-Wu.
+            EXPECT_EQ(tables.at(mid).criteria, criteria);
+            checkLimits(tables.at(mid), LimitsOf(ply));
         }
     };
 
@@ -359,6 +377,9 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
                                 AppDispatchMessage(AnyWidget(dialog), EntryList, EV_SELECTION);
                                 Click(dialog, ParametersButton); // the type's defaults first
                                 SetItemDoubleVar(orientation, VRX_orientation, Options());
+                                // SHELL99 with maximum stress and Tsai-Wu checked.
+                                SetItemIntVar(VRX_an_fcstress, c.row == 1 ? 1 : 0, Options());
+                                SetItemIntVar(VRX_an_fctsaiche, c.row == 1 ? 1 : 0, Options());
                                 Click(dialog, DLG_OK);
                             },
                             {{"ANSYSSHELL91", Cancel}, {"ANSYSSHELL99", Cancel}, {"ANSYSSHELL131", Cancel},
@@ -373,7 +394,8 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
             std::vector<std::string> faults;
             firstLayer = (static_cast<int>(apdl_checker::Numbers(apdl_checker::ReadCommands(text, faults), "RMODIF")[0][1]) - 13) / 3 + 1;
         }
-        check(text, c.sections, firstLayer);
+        check(text, c.sections, firstLayer,
+              c.row == 1 ? std::map<int, double>{{1, 0}, {2, 1}, {3, 1}} : std::map<int, double>{{1, 0}, {2, 0}, {3, 0}});
         EXPECT_EQ(GetDoubleVar(VRG_LamAngle), orientation);
     }
 
@@ -387,6 +409,10 @@ TEST_F(AnsysExportTest, ShippedCommandFilesReadBackInFeUnits)
     ASSERT_EQ(materials.size(), 1u);
     EXPECT_NEAR(materials.begin()->second.at("EX"), GetItemDoubleVar(VRP_E_1, GetCurrentItem(IT_PLY)) * 1e-6, 1e-6);
     EXPECT_NEAR(materials.begin()->second.at("EZ"), GetItemDoubleVar(VRP_E_2, GetCurrentItem(IT_PLY)) * 1e-6, 1e-6);
+    const auto tables = apdl_checker::FailTables(commands);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables.begin()->first, materials.begin()->first);
+    checkLimits(tables.begin()->second, LimitsOf(GetCurrentItem(IT_PLY)));
 }
 
 } // namespace

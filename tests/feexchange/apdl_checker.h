@@ -32,15 +32,19 @@ inline bool IsNumber(const std::string& field)
 // command of the known set followed by comma-separated fields without blanks
 // or tabs, at most 640 characters. Each MP label must be a material property
 // the export writes and name a number; every material a section or real
-// constant layer uses must be defined before.
+// constant layer uses must be defined before. A TB table is a FAIL table of a
+// material defined before; TBTEMP and TBDATA belong to the table before them
+// and TBDATA fields (from the starting constant on) are numbers.
 inline std::vector<Command> ReadCommands(const std::string& text, std::vector<std::string>& faults)
 {
     static const std::set<std::string> known = {"/PREP7", "ET", "KEYOPT", "MP", "SECTYPE",
-                                                "SECDATA", "SECOFFSET", "R", "RMODIF"};
+                                                "SECDATA", "SECOFFSET", "R", "RMODIF",
+                                                "TB", "TBTEMP", "TBDATA"};
     static const std::set<std::string> properties = {"EX", "EY", "EZ", "PRXY", "PRXZ",
                                                      "PRYZ", "GXY", "GXZ", "GYZ", "DENS"};
     std::vector<Command> commands;
     std::set<int> materials;
+    bool inTable = false, temperature = false;
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -82,6 +86,26 @@ inline std::vector<Command> ReadCommands(const std::string& text, std::vector<st
             for (const std::string& value : command.fields)
                 if (!IsNumber(value))
                     faults.push_back(where + command.name + " field not a number: " + value);
+        if (command.name == "TB" && need(2)) {
+            if (command.fields[0] != "FAIL")
+                faults.push_back(where + "table not FAIL: " + command.fields[0]);
+            if (!materials.count(std::atoi(command.fields[1].c_str())))
+                faults.push_back(where + "table of undefined material " + command.fields[1]);
+            inTable = true;
+            temperature = false;
+        } else if (command.name == "TBTEMP") {
+            if (!inTable)
+                faults.push_back(where + "TBTEMP outside a table");
+            temperature = true;
+        } else if (command.name == "TBDATA" && need(2)) {
+            if (!inTable || !temperature)
+                faults.push_back(where + "TBDATA without TB and TBTEMP");
+            for (const std::string& value : command.fields)
+                if (!IsNumber(value))
+                    faults.push_back(where + "TBDATA field not a number: " + value);
+        } else if (command.name != "TB") {
+            inTable = false;
+        }
         const int usedMaterial = command.name == "SECDATA" && command.fields.size() > 1 ? std::atoi(command.fields[1].c_str())
                                  : command.name == "RMODIF" && command.fields.size() > 2 ? std::atoi(command.fields[2].c_str())
                                                                                          : 0;
@@ -100,6 +124,33 @@ inline std::map<int, std::map<std::string, double>> Materials(const std::vector<
         if (command.name == "MP" && command.fields.size() >= 3)
             materials[std::atoi(command.fields[1].c_str())][command.fields[0]] = std::atof(command.fields[2].c_str());
     return materials;
+}
+
+// The TB,FAIL tables of the file by material number: the criteria keys
+// (TBDATA after TBTEMP,,CRIT, by key number) and the limits (TBDATA after a
+// temperature, by constant number).
+struct FailTable {
+    std::map<int, double> criteria, limits;
+};
+inline std::map<int, FailTable> FailTables(const std::vector<Command>& commands)
+{
+    std::map<int, FailTable> tables;
+    FailTable* table = nullptr;
+    bool criteria = false;
+    for (const Command& command : commands)
+        if (command.name == "TB" && command.fields.size() >= 2) {
+            table = &tables[std::atoi(command.fields[1].c_str())];
+        } else if (command.name == "TBTEMP" && table != nullptr) {
+            criteria = command.fields.size() >= 2 && command.fields[1] == "CRIT";
+        } else if (command.name == "TBDATA" && table != nullptr && !command.fields.empty()) {
+            const int start = std::atoi(command.fields[0].c_str());
+            for (size_t k = 1; k < command.fields.size(); ++k)
+                (criteria ? table->criteria : table->limits)[start + static_cast<int>(k) - 1] =
+                    std::atof(command.fields[k].c_str());
+        } else {
+            table = nullptr;
+        }
+    return tables;
 }
 
 // The numbers of every command of the name, in file order.

@@ -2,8 +2,9 @@
 // with "C ", every other line is a record "KEYWORD, field, ..." of a known
 // keyword with its exact number of fields (a line starting with a blank
 // continues the record before), and the file ends with END. Ids are positive
-// integers, numbers parse in full, every layer's material and every element
-// group's property or material is defined. Faults come with their line.
+// integers, numbers parse in full, every layer's material, every strength
+// record's material and every element group's property or material is
+// defined. Faults come with their line.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -55,7 +56,8 @@ inline std::vector<Record> ReadAska(const std::string& text, std::vector<std::st
     };
     const std::map<std::string, Layout> layouts = {
         {"ELGROUP", {4, {0, 2, 3}, {1}}}, {"PROPERTY", {3, {0, 1}, {}}}, {"LAYER", {3, {0}, {}}},
-        {"MATERIAL", {8, {0}, {}}},       {"MATSOLID", {11, {0}, {}}},   {"END", {0, {}, {}}},
+        {"MATERIAL", {8, {0}, {}}},       {"MATSOLID", {11, {0}, {}}},   {"STRENGTH", {6, {0}, {}}},
+        {"END", {0, {}, {}}},
     };
     std::vector<Record> records;
     std::istringstream in(text);
@@ -114,6 +116,8 @@ inline std::vector<Record> ReadAska(const std::string& text, std::vector<std::st
         }
         if (record.keyword == "LAYER" && materials.count(record.fields[0]) == 0)
             faults.push_back(where + "layer of undefined material " + record.fields[0]);
+        if (record.keyword == "STRENGTH" && materials.count(record.fields[0]) == 0)
+            faults.push_back(where + "strength of undefined material " + record.fields[0]);
         if (record.keyword == "ELGROUP" && properties.count(record.fields[3]) == 0 &&
             materials.count(record.fields[3]) == 0)
             faults.push_back(where + "element group of undefined property " + record.fields[3]);

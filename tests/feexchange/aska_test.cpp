@@ -288,8 +288,9 @@ void ExpectValue(double expected, const std::string& field, const std::string& w
 }
 
 // The layered file of two laminates and the solid file of two plies pass the
-// checker and hold the store's values in FE units, metres and newtons as
-// well as millimetres and newtons, with the orientation added to the angles.
+// checker and hold the store's values (a STRENGTH record after each material)
+// in FE units, metres and newtons as well as millimetres and newtons, with the
+// orientation added to the angles.
 TEST_F(AskaExportTest, ShippedFilesReadBackInFeUnits)
 {
     LoadShippedMacros({"fxas_shell", "fxas_layer", "fxas_sandw", "fxas_solid"});
@@ -325,8 +326,9 @@ TEST_F(AskaExportTest, ShippedFilesReadBackInFeUnits)
         std::vector<std::string> faults;
         const std::vector<aska_checker::Record> file = ReadAska(ReadFile(path), faults);
         EXPECT_EQ(faults, std::vector<std::string>{});
-        // Laminate L: group, property, 4 layers, 4 materials; B: 1 + 1 + 1 + 1; END.
-        ASSERT_EQ(file.size(), 10u + 4u + 1u);
+        // Laminate L: group, property, 4 layers, 4 materials with their
+        // strengths; B: 1 + 1 + 1 + 2; END.
+        ASSERT_EQ(file.size(), 14u + 5u + 1u);
         EXPECT_EQ(file[0].fields, (std::vector<std::string>{"5", "QUAD4L", "1", "7"}));
         EXPECT_EQ(file[1].fields, (std::vector<std::string>{"7", "1", "0"}));
         for (int k = 0; k < 4; ++k) {
@@ -336,7 +338,7 @@ TEST_F(AskaExportTest, ShippedFilesReadBackInFeUnits)
             EXPECT_EQ(layer.fields[0], std::to_string(100 + k));
             ExpectValue(GetItemDoubleVar(VRP_t, plies[k]) * length, layer.fields[1], "thickness");
             ExpectValue(angles[k] + 10.0, layer.fields[2], "angle");
-            const aska_checker::Record& material = file[6 + k];
+            const aska_checker::Record& material = file[6 + 2 * k];
             ASSERT_EQ(material.keyword, "MATERIAL");
             EXPECT_EQ(material.fields[0], std::to_string(100 + k));
             const int vars[] = {VRP_E_1, VRP_E_2, VRP_nu_12, VRP_G_12, VRP_G_31, VRP_G_23};
@@ -346,10 +348,15 @@ TEST_F(AskaExportTest, ShippedFilesReadBackInFeUnits)
             // The mass unit is length / force: kg/m^3 become t/mm^3 at millimetres.
             ExpectValue(GetItemDoubleVar(VRP_rho, plies[k]) / (length * length * length * length), material.fields[7],
                         "rho");
+            const aska_checker::Record& strength = file[7 + 2 * k];
+            ASSERT_EQ(strength.keyword, "STRENGTH");
+            EXPECT_EQ(strength.fields[0], std::to_string(100 + k));
+            for (int n = 0; n < 5; ++n)
+                ExpectValue(LimitsOf(plies[k]).stress[n] * modulus, strength.fields[1 + n], "limit " + std::to_string(n));
         }
-        EXPECT_EQ(file[10].fields, (std::vector<std::string>{"6", "QUAD4L", "1", "8"}));
-        EXPECT_EQ(file[12].fields[0], "1100");
-        ExpectValue(40.0, file[12].fields[2], "second laminate's angle");
+        EXPECT_EQ(file[14].fields, (std::vector<std::string>{"6", "QUAD4L", "1", "8"}));
+        EXPECT_EQ(file[16].fields[0], "1100");
+        ExpectValue(40.0, file[16].fields[2], "second laminate's angle");
     }
 
     SetFeUnitScales(1000.0, 1.0, 1.0, 0.0, 1.0);
@@ -373,13 +380,14 @@ TEST_F(AskaExportTest, ShippedFilesReadBackInFeUnits)
     std::vector<std::string> faults;
     const std::vector<aska_checker::Record> file = ReadAska(ReadFile(path), faults);
     EXPECT_EQ(faults, std::vector<std::string>{});
-    ASSERT_EQ(file.size(), 5u);
+    ASSERT_EQ(file.size(), 7u);
     EXPECT_EQ(file[0].fields, (std::vector<std::string>{"1", "HEXE20", "3", "1"}));
     // CFRP: E1 E2 E3 NU12 NU13 NU23 G12 G13 G23 RHO in N/mm^2 and t/mm^3
     const double expected[] = {140e3, 10e3, 9e3, 0.3, 0.3, 0.45, 5e3, 4e3, 3e3, 1.6e-9};
     for (int n = 0; n < 10; ++n)
         ExpectValue(expected[n], file[1].fields[1 + n], "field " + std::to_string(n + 1));
-    EXPECT_EQ(file[3].fields[3], "") << "GFRP has no E3";
+    EXPECT_EQ(file[2].fields, (std::vector<std::string>{"1", "2000", "1500", "50", "200", "70"}));
+    EXPECT_EQ(file[4].fields[3], "") << "GFRP has no E3";
     EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
 }
 

@@ -98,4 +98,20 @@ inline void ExpectValue(double expected, const std::string& field, const std::st
     EXPECT_NEAR(Number(field), expected, std::fabs(expected) * 1e-9) << what;
 }
 
+// The failure limits of a MAT8 card: A1 A2 TREF blank, then Xt Xc Yt Yc S as
+// `expected`; strain allowables also set STRN (after GE and F12) to 1.
+inline void ExpectMat8Limits(const Card& card, const double (&expected)[5], bool strains)
+{
+    ASSERT_EQ(card.name, "MAT8");
+    ASSERT_EQ(card.fields.size(), strains ? 19u : 16u);
+    EXPECT_EQ(std::vector<std::string>(card.fields.begin() + 8, card.fields.begin() + 11), std::vector<std::string>(3));
+    const char* names[] = {"Xt", "Xc", "Yt", "Yc", "S"};
+    for (int k = 0; k < 5; ++k)
+        ExpectValue(expected[k], card.fields[11 + static_cast<size_t>(k)], names[k]);
+    if (strains) {
+        EXPECT_EQ(std::vector<std::string>(card.fields.begin() + 16, card.fields.begin() + 18), std::vector<std::string>(2));
+        ExpectValue(1.0, card.fields[18], "STRN");
+    }
+}
+
 } // namespace deck_checker

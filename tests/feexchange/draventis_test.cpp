@@ -164,7 +164,8 @@ TEST_F(DraventisExportTest, TheOrientationReachesTheLaminateAngleBeforeThePrevie
 }
 
 // The PCOMPG and PCOMPP decks and the MAT9OR deck pass the small-field
-// checker and hold the store's values in FE units (mm, N).
+// checker and hold the store's values in FE units (mm, N), the MAT8 cards the
+// plies' failure stresses in MPa.
 TEST_F(DraventisExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
 {
     LoadShippedMacros({"fxdv_pcompg", "fxdv_pcompp", "fxdv_psolid_mat9or"});
@@ -238,6 +239,10 @@ TEST_F(DraventisExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
             ASSERT_EQ(deck[1 + k].name, "MAT8");
             ExpectValue(GetItemDoubleVar(VRP_E_1, plies[k]) * 1e-6, deck[1 + k].fields[1], "E1");
             ExpectValue(GetItemDoubleVar(VRP_G_12, plies[k]) * 1e-6, deck[1 + k].fields[4], "G12");
+            double stresses[5];
+            for (int j = 0; j < 5; ++j)
+                stresses[j] = LimitsOf(plies[k]).stress[j] * 1e-6;
+            ExpectMat8Limits(deck[1 + k], stresses, false);
         }
     }
 

@@ -62,6 +62,8 @@ TEST_F(ExportFailuresTest, EachTargetTellsTheFailureAndWritesNothing)
         {"id that does not fit", "\"CARD    \" format nastranid ( 123456789 )\n", old,
          {"Value 123456789 does not fit the 8-column id field of card CARD.", "Error running macro"}},
         {"unwritable file", "\"x\"\n", locked, {locked + ": No such file or directory"}},
+        // A macro whose include file is missing does not compile.
+        {"missing include", "include no_such_part.kmi\n", old, {"Error running macro"}},
     };
     for (const Target& target : targets)
         for (const Failure& failure : failures) {

@@ -14,6 +14,7 @@
 #include "support/messages.h"
 #include "support/scratch.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace fe_test {
@@ -26,9 +27,20 @@ inline void Pick(kvDialog* dialog, int combo, int row)
     AppDispatchMessage(AnyWidget(dialog), combo, EV_COMBO_PICKED);
 }
 
-// A case with the plies "CFRP" and "GFRP" and the laminate "L" of four layers
-// (0 CFRP, 45 GFRP, -45 GFRP, 90 CFRP); the folder's dialogs registered and
-// every message recorded.
+// First-ply failure limits of a ply: stresses (Pa) and strains, in the order
+// Xt Xc Yt Yc S.
+struct Limits {
+    double stress[5];
+    double strain[5];
+};
+inline const Limits CfrpLimits{{2000e6, 1500e6, 50e6, 200e6, 70e6}, {0.014, 0.011, 0.005, 0.02, 0.014}};
+inline const Limits GfrpLimits{{1000e6, 700e6, 40e6, 150e6, 60e6}, {0.025, 0.0175, 0.005, 0.019, 0.015}};
+inline const int StressLimitVars[5] = {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6};
+inline const int StrainLimitVars[5] = {VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c, VRS_e6};
+
+// A case with the plies "CFRP" and "GFRP" (each with its first-ply failure
+// limits) and the laminate "L" of four layers (0 CFRP, 45 GFRP, -45 GFRP,
+// 90 CFRP); the folder's dialogs registered and every message recorded.
 class FeExchangeTest : public LaminateTest {
 protected:
     void SetUp() override
@@ -42,10 +54,12 @@ protected:
         SetItemDoubleVar(4e9, VRP_G_31, cfrp);
         SetItemDoubleVar(3e9, VRP_G_23, cfrp);
         SetItemDoubleVar(1600.0, VRP_rho, cfrp);
+        AddLimits(cfrp, CfrpLimits);
         gfrp = MakePly("GFRP", {40e9, 8e9, 4e9, 0.25, 0.25e-3});
         SetItemDoubleVar(4e9, VRP_G_31, gfrp);
         SetItemDoubleVar(3e9, VRP_G_23, gfrp);
         SetItemDoubleVar(2000.0, VRP_rho, gfrp);
+        AddLimits(gfrp, GfrpLimits);
         laminate = MakeLaminate("L");
         Layer("CFRP", 0.0);
         Layer("GFRP", 45.0);
@@ -74,9 +88,35 @@ protected:
         LaminateTest::TearDown();
     }
 
-    // The shipped macros of the names (without ".kmf") as the registry.
+    // Gives the current ply `ply` a first-ply failure strength set.
+    static void AddLimits(Handle ply, const Limits& limits)
+    {
+        Handle strength = CreateStoreItem(IT_STRESS);
+        ASSERT_NE(strength, nullptr);
+        ASSERT_EQ(strength->parent, ply);
+        SetItemIntVar(VRS_Type, 1, strength);
+        for (int k = 0; k < 5; ++k) {
+            SetItemDoubleVar(limits.stress[k], StressLimitVars[k], strength);
+            SetItemDoubleVar(limits.strain[k], StrainLimitVars[k], strength);
+        }
+    }
+
+    // The shipped macros of the names (without ".kmf") as the registry; the
+    // folder of the shipped macros is the macro path, where their includes are.
     static void LoadShippedMacros(std::initializer_list<const char*> names)
     {
+        {
+            ScratchFolder home;
+            home.Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_BIN_DIR) + "/macros\"\n");
+            const char* old = std::getenv("HOME");
+            const std::string saved = old != nullptr ? old : "";
+            ::setenv("HOME", home.path().c_str(), 1);
+            ReadSettingsFile();
+            if (old != nullptr)
+                ::setenv("HOME", saved.c_str(), 1);
+            else
+                ::unsetenv("HOME");
+        }
         MacroRegistry.clear();
         for (const char* name : names)
             MacroRegistry.push_back(
@@ -110,6 +150,9 @@ protected:
             drivers[name] = each;
         return RunDriven(drivers, [&] { return AppRunDialog(nullptr, "FEXPORTNASTRANDLG", proc, type); });
     }
+
+    // The failure limits the fixture gave `ply`.
+    const Limits& LimitsOf(Handle ply) const { return ply == cfrp ? CfrpLimits : GfrpLimits; }
 
     MessageRecorder messages;
     ScratchFolder scratch;

@@ -228,9 +228,10 @@ void ExpectValue(double expected, const std::string& field, const std::string& w
     EXPECT_NEAR(std::strtod(field.c_str(), nullptr), expected, std::fabs(expected) * 1e-14) << what;
 }
 
-// The material records of `plies` in datasets from `first` on, ids from `id`.
+// The material records of `plies` in datasets from `first` on, ids from `id`,
+// with the failure stresses of the fixture (`carbon` has the CFRP ones).
 void ExpectMaterials(const std::vector<Dataset>& file, size_t first, const std::vector<Handle>& plies, int id,
-                     double length)
+                     double length, Handle carbon)
 {
     const double modulus = 1.0 / (length * length);
     for (size_t k = 0; k < plies.size(); ++k) {
@@ -247,6 +248,12 @@ void ExpectMaterials(const std::vector<Dataset>& file, size_t first, const std::
         // The mass unit is length / force: kg/m^3 become t/mm^3 at millimetres.
         ExpectValue(GetItemDoubleVar(VRP_rho, plies[k]) / std::pow(length, 4), Field(material.records[4], 0, 25),
                     "rho");
+        // Xt Xc Yt, Yc S and a blank field.
+        const Limits& limits = plies[k] == carbon ? CfrpLimits : GfrpLimits;
+        for (int n = 0; n < 5; ++n)
+            ExpectValue(limits.stress[n] * modulus, Field(material.records[5 + n / 3], 25 * (n % 3), 25),
+                        "limit " + std::to_string(n));
+        EXPECT_EQ(Field(material.records[6], 50, 25), "");
     }
 }
 
@@ -298,7 +305,7 @@ TEST_F(IdeasExportTest, ShippedFilesReadBackInFeUnits)
             ExpectValue(GetItemDoubleVar(VRP_t, plies[k]) * length, Field(layer, 10, 25), "thickness");
             ExpectValue(angles[k] + 30.0, Field(layer, 35, 25), "angle");
         }
-        ExpectMaterials(file, 1, {cfrp, gfrp, gfrp, cfrp}, 500, length);
+        ExpectMaterials(file, 1, {cfrp, gfrp, gfrp, cfrp}, 500, length, cfrp);
     }
 
     const std::string path = scratch / "p.unv";
@@ -313,7 +320,7 @@ TEST_F(IdeasExportTest, ShippedFilesReadBackInFeUnits)
     EXPECT_EQ(Field(file[0].records[0], 0, 10), "10");
     EXPECT_EQ(Field(file[1].records[3], 50, 25), "") << "GFRP's undefined G23";
     SetItemDoubleVar(3e9, VRP_G_23, gfrp);
-    ExpectMaterials(file, 0, {cfrp}, 10, 1000.0);
+    ExpectMaterials(file, 0, {cfrp}, 10, 1000.0, cfrp);
     EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
 }
 

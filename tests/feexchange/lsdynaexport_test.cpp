@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -176,8 +177,11 @@ TEST_F(LsDynaExportTest, ParameterDialogShowsStoresAndRefuses)
 }
 
 // The keyword file passes the checker and reads back the plies' constants and
-// the lay-up's thicknesses and angles (turned by the orientation) in FE units,
-// millimetres and newtons.
+// failure limits and the lay-up's thicknesses and angles (turned by the
+// orientation) in FE units, millimetres and newtons, for both material models:
+// 54 ends with XC XT YC YT SC and CRIT 54; 58 has TAU1 GAMMA1 where 54 has
+// its minor Poisson's ratios (those go to its fourth card) and ends with the
+// failure strains and then XC XT YC YT SC.
 TEST_F(LsDynaExportTest, ShippedKeywordFileReadsBackInFeUnits)
 {
     LoadShippedMacros({"fxls_part_composite"});
@@ -185,46 +189,69 @@ TEST_F(LsDynaExportTest, ShippedKeywordFileReadsBackInFeUnits)
     RunExport(IT_LAMINATE, Cancel);
     SetItemDoubleVar(10.0, VRX_orientation, Options());
     SetItemIntVar(VRX_ls_hgid, 3, Options());
-    const std::string path = scratch / "plate.k";
-    ASSERT_EQ(RunExport(IT_LAMINATE, [](kvDialog* dialog) { Click(dialog, DLG_OK); }, {}, path), DLG_OK);
-    EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
-    const std::string text = ReadText(path);
-    std::vector<std::string> faults;
-    const auto blocks = keyword_checker::ReadKeywords(text, faults);
-    EXPECT_EQ(faults, std::vector<std::string>{}) << text;
-    ASSERT_EQ(blocks.size(), 7u) << text; // keyword, part, four materials, end
-    keyword_checker::Block part = blocks[1];
-    EXPECT_EQ(part.keyword, "*PART_COMPOSITE");
-    EXPECT_EQ(part.title, "laminate L");
-    ASSERT_EQ(part.lines.size(), 5u);
-    ASSERT_EQ(part.lines[0].size(), 8u);
-    EXPECT_NEAR(part.lines[0][2], 5.0 / 6.0, 1e-4); // the shear factor
-    part.lines[0][2] = 0;
-    EXPECT_EQ(part.lines[0], (std::vector<double>{1, 2, 0, 0, 0, 3, 0, 0})) << text;
-    const double t[] = {0.125, 0.25, 0.25, 0.125}, angle[] = {0, 45, -45, 90};
-    const Handle plies[] = {cfrp, gfrp, gfrp, cfrp};
-    for (int k = 0; k < 4; ++k) {
-        SCOPED_TRACE(k);
-        const std::vector<double>& layer = part.lines[k + 1];
-        ASSERT_EQ(layer.size(), 4u);
-        EXPECT_EQ(layer[0], 1 + k);
-        EXPECT_NEAR(layer[1], t[k], 1e-9);
-        EXPECT_NEAR(layer[2], angle[k] + 10.0, 1e-9);
-        const keyword_checker::Block& material = blocks[2 + k];
-        EXPECT_EQ(material.keyword, "*MAT_ENHANCED_COMPOSITE_DAMAGE");
-        ASSERT_EQ(material.lines.size(), 2u);
-        const std::vector<double>& c1 = material.lines[0];
-        const std::vector<double>& c2 = material.lines[1];
-        const double E1 = GetItemDoubleVar(VRP_E_1, plies[k]) * 1e-6, E2 = GetItemDoubleVar(VRP_E_2, plies[k]) * 1e-6;
-        const double nu12 = GetItemDoubleVar(VRP_nu_12, plies[k]);
-        EXPECT_EQ(c1[0], 1 + k);
-        EXPECT_NEAR(c1[1], GetItemDoubleVar(VRP_rho, plies[k]) * 1e-12, 1e-4 * 1e-9);
-        EXPECT_NEAR(c1[2], E1, 1e-4 * E1); // four digits a field
-        EXPECT_NEAR(c1[3], E2, 1e-4 * E2);
-        EXPECT_NEAR(c1[5], nu12 * E2 / E1, 1e-4 * nu12 * E2 / E1); // the minor Poisson's ratio
-        EXPECT_NEAR(c2[0], GetItemDoubleVar(VRP_G_12, plies[k]) * 1e-6, 1e-3);
-        EXPECT_NEAR(c2[1], 3e3, 1e-3);
-        EXPECT_NEAR(c2[2], 4e3, 1e-3);
+    for (int model : {54, 58}) {
+        SCOPED_TRACE(model);
+        SetItemIntVar(VRX_ls_RU_mm, model == 58 ? 1 : 0, Options());
+        const std::string path = scratch / "plate.k";
+        ASSERT_EQ(RunExport(IT_LAMINATE, [](kvDialog* dialog) { Click(dialog, DLG_OK); }, {}, path), DLG_OK);
+        EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
+        const std::string text = ReadText(path);
+        std::vector<std::string> faults;
+        const auto blocks = keyword_checker::ReadKeywords(text, faults);
+        EXPECT_EQ(faults, std::vector<std::string>{}) << text;
+        ASSERT_EQ(blocks.size(), 7u) << text; // keyword, part, four materials, end
+        keyword_checker::Block part = blocks[1];
+        EXPECT_EQ(part.keyword, "*PART_COMPOSITE");
+        EXPECT_EQ(part.title, "laminate L");
+        ASSERT_EQ(part.lines.size(), 5u);
+        ASSERT_EQ(part.lines[0].size(), 8u);
+        EXPECT_NEAR(part.lines[0][2], 5.0 / 6.0, 1e-4); // the shear factor
+        part.lines[0][2] = 0;
+        EXPECT_EQ(part.lines[0], (std::vector<double>{1, 2, 0, 0, 0, 3, 0, 0})) << text;
+        const double t[] = {0.125, 0.25, 0.25, 0.125}, angle[] = {0, 45, -45, 90};
+        const Handle plies[] = {cfrp, gfrp, gfrp, cfrp};
+        // Four digits a field.
+        auto near = [](double field, double value) { EXPECT_NEAR(field, value, 1e-4 * std::fabs(value)); };
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const std::vector<double>& layer = part.lines[k + 1];
+            ASSERT_EQ(layer.size(), 4u);
+            EXPECT_EQ(layer[0], 1 + k);
+            EXPECT_NEAR(layer[1], t[k], 1e-9);
+            EXPECT_NEAR(layer[2], angle[k] + 10.0, 1e-9);
+            const keyword_checker::Block& material = blocks[2 + k];
+            EXPECT_EQ(material.keyword,
+                      model == 54 ? "*MAT_ENHANCED_COMPOSITE_DAMAGE" : "*MAT_LAMINATED_COMPOSITE_FABRIC");
+            ASSERT_EQ(material.lines.size(), model == 54 ? 6u : 7u);
+            const std::vector<double>& c1 = material.lines[0];
+            const std::vector<double>& c2 = material.lines[1];
+            const double E1 = GetItemDoubleVar(VRP_E_1, plies[k]) * 1e-6, E2 = GetItemDoubleVar(VRP_E_2, plies[k]) * 1e-6;
+            const double nu12 = GetItemDoubleVar(VRP_nu_12, plies[k]);
+            EXPECT_EQ(c1[0], 1 + k);
+            EXPECT_NEAR(c1[1], GetItemDoubleVar(VRP_rho, plies[k]) * 1e-12, 1e-4 * 1e-9);
+            near(c1[2], E1);
+            near(c1[3], E2);
+            near(c1[5], nu12 * E2 / E1); // the minor Poisson's ratio
+            // PRCA: nu13 taken as nu12, E3 as E2.
+            near(model == 54 ? c1[6] : material.lines[3][6], nu12 * E2 / E1);
+            if (model == 58)
+                EXPECT_EQ((std::vector<double>{c1[6], c1[7]}), (std::vector<double>{0, 0}));
+            EXPECT_NEAR(c2[0], GetItemDoubleVar(VRP_G_12, plies[k]) * 1e-6, 1e-3);
+            EXPECT_NEAR(c2[1], 3e3, 1e-3);
+            EXPECT_NEAR(c2[2], 4e3, 1e-3);
+            // XC XT YC YT SC in MPa.
+            const Limits& limits = LimitsOf(plies[k]);
+            const std::vector<double>& strengths = material.lines.back();
+            ASSERT_EQ(strengths.size(), model == 54 ? 7u : 5u);
+            const int order[] = {1, 0, 3, 2, 4};
+            for (int j = 0; j < 5; ++j) {
+                near(strengths[j], limits.stress[order[j]] * 1e-6);
+                if (model == 58)
+                    near(material.lines[5][j], limits.strain[order[j]]);
+            }
+            if (model == 54)
+                EXPECT_EQ(strengths[5], 54);
+        }
     }
 }
 

@@ -199,8 +199,9 @@ TEST_F(NastranExportTest, SlotNamesThatAreAbsoluteStandForThemselves)
 }
 
 // The decks of the shipped PCOMP and MAT8 macros hold the store's values in
-// FE units: moduli times F / L^2, thicknesses times L, density in FE mass per
-// FE volume, angles in degrees, material ids from the first id on.
+// FE units: moduli and failure stresses times F / L^2, thicknesses times L,
+// density in FE mass per FE volume, angles in degrees, material ids from the
+// first id on; asked for strain allowables, MAT8 holds the failure strains.
 TEST_F(NastranExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
 {
     LoadShippedMacros({"fxna_pcomp", "fxna_mat", "fxna_pshell", "fxna_psolid"});
@@ -225,6 +226,11 @@ TEST_F(NastranExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
             ExpectValue(GetItemDoubleVar(VRP_G_31, ply) * modulus, card.fields[5], "G1Z");
             ExpectValue(GetItemDoubleVar(VRP_G_23, ply) * modulus, card.fields[6], "G2Z");
             ExpectValue(GetItemDoubleVar(VRP_rho, ply) * density, card.fields[7], "RHO");
+            const Limits& limits = LimitsOf(ply);
+            double stresses[5];
+            for (int k = 0; k < 5; ++k)
+                stresses[k] = limits.stress[k] * modulus;
+            ExpectMat8Limits(card, stresses, false);
         };
 
         const std::string pcompPath = scratch / "pcomp.bdf";
@@ -276,6 +282,32 @@ TEST_F(NastranExportTest, ShippedDecksReadBackAsTheStoreValuesInFeUnits)
         }
         EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
     }
+
+    // Strain allowables asked for.
+    SetItemIntVar(VRX_na_fstress, 1, GetCurrentItem(IT_FEXPORT));
+    const std::string path = scratch / "strains.bdf";
+    ASSERT_EQ(RunExport(path), DLG_OK);
+    std::vector<std::string> faults;
+    const std::vector<Card> deck = ReadDeck(ReadDeckFile(path), faults);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    ASSERT_EQ(deck.size(), 5u);
+    for (int k = 0; k < 4; ++k)
+        ExpectMat8Limits(deck[1 + k], LimitsOf(plies[k]).strain, true);
+
+    // A ply without a first-ply failure set leaves the limits blank.
+    SetItemIntVar(VRX_na_fstress, 0, GetCurrentItem(IT_FEXPORT));
+    DeleteChildItems(gfrp, IT_STRESS);
+    const std::string blank = scratch / "blank.bdf";
+    ASSERT_EQ(RunExport(blank), DLG_OK);
+    const std::vector<Card> none = ReadDeck(ReadDeckFile(blank), faults);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    ASSERT_EQ(none.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(none[2].fields.begin() + 8, none[2].fields.end()), std::vector<std::string>(8));
+    double cfrpStresses[5];
+    for (int k = 0; k < 5; ++k)
+        cfrpStresses[k] = CfrpLimits.stress[k] * 1e-6;
+    ExpectMat8Limits(none[1], cfrpStresses, false);
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
 }
 
 // The PSOLID deck: MAT9 holds the inverse of the ply's orthotropic compliance

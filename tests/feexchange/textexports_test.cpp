@@ -310,8 +310,9 @@ TEST_F(TextExportsTest, EachTargetShowsItsEntriesAndDefaults)
                   DLG_CANCEL);
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(entries, c.entries);
-        if (!c.entries.empty())
+        if (!c.entries.empty()) {
             EXPECT_EQ(selectedRow, 0);
+        }
         EXPECT_EQ(paramsVisible, c.visible);
         EXPECT_EQ(paramsEnabled, c.enabled);
         ASSERT_NE(Options(), nullptr);
@@ -505,7 +506,8 @@ TEST_F(TextExportsTest, PlyExportsTellFailuresAndWriteNothing)
 }
 
 // The scripts parse with Python's own parser, hold nothing but literal
-// assignments, and give back the names unchanged with the values in FE units.
+// assignments, and give back the names unchanged with the values (the plies'
+// failure stresses too) in FE units.
 TEST_F(TextExportsTest, ScriptsParseAndGiveBackNamesAndValues)
 {
     UseHardNames();
@@ -517,15 +519,19 @@ TEST_F(TextExportsTest, ScriptsParseAndGiveBackNamesAndValues)
     const std::vector<std::string> materials = ReadScript(scratch, plies);
     ASSERT_EQ(materials.size(), 2u) << ::testing::PrintToString(materials) << ReadFile(plies);
     EXPECT_EQ(materials[0].rfind("materials " + n1 + " {E1=140000 E2=10000 ", 0), 0u) << materials[0];
-    EXPECT_NE(materials[0].find(" G12=5000 G31=4000 G23=3000 thickness=0.125}"), std::string::npos)
+    EXPECT_NE(materials[0].find(" G12=5000 G31=4000 G23=3000 thickness=0.125 Xt=2000 Xc=1500 Yt=50 Yc=200 S=70}"),
+              std::string::npos)
         << materials[0];
     EXPECT_EQ(materials[1].rfind("materials " + n2 + " {E1=40000 E2=8000 ", 0), 0u) << materials[1];
+    EXPECT_NE(materials[1].find(" Xt=1000 Xc=700 Yt=40 Yc=150 S=60}"), std::string::npos) << materials[1];
 
     const std::string ravelinx = scratch / "ravelinx.py";
     ASSERT_EQ(RunExport(FeExportRavelinxDlgProc, IT_PLY, Ok, ravelinx, 2), DLG_OK);
     EXPECT_EQ(ReadScript(scratch, ravelinx),
-              (std::vector<std::string>{"plies {name=" + n1 + " E1=140000 E2=10000 nu12=0.3 G12=5000 thickness=0.125}",
-                                        "plies {name=" + n2 + " E1=40000 E2=8000 nu12=0.25 G12=4000 thickness=0.25}"}));
+              (std::vector<std::string>{"plies {name=" + n1 + " E1=140000 E2=10000 nu12=0.3 G12=5000 thickness=0.125 Xt=2000 "
+                                        "Xc=1500 Yt=50 Yc=200 S=70}",
+                                        "plies {name=" + n2 + " E1=40000 E2=8000 nu12=0.25 G12=4000 thickness=0.25 Xt=1000 "
+                                        "Xc=700 Yt=40 Yc=150 S=60}"}));
 
     const std::string layers = "[" + n1 + " 0 0.125] [" + n2 + " 45 0.25] [" + n2 + " -45 0.25] [" + n1 + " 90 0.125]";
     const std::string sublam = scratch / "sublam.py";
@@ -576,6 +582,11 @@ TEST_F(TextExportsTest, WorkbenchXmlReadsBackByExpat)
         ExpectNumber(expected[k].nu12, material["nu12"], "nu12");
         ExpectNumber(expected[k].g12, material["G12"], "G12");
         ExpectNumber(expected[k].thickness, material["Thickness"], "Thickness");
+        // The failure stresses in MPa.
+        const Limits& limits = LimitsOf(k == 0 ? cfrp : gfrp);
+        const char* names[] = {"Xt", "Xc", "Yt", "Yc", "S"};
+        for (int j = 0; j < 5; ++j)
+            ExpectNumber(limits.stress[j] * 1e-6, material[names[j]], names[j]);
     }
 }
 
@@ -624,7 +635,8 @@ TEST_F(TextExportsTest, RadthermCsvReadsBack)
 }
 
 // The Laminate Modeler file: keyword lines, names as the rest of their line;
-// NISA: comment lines and comma-separated cards of a keyword and numbers.
+// NISA: comment lines and comma-separated cards of a keyword and numbers. Both
+// material files carry the plies' failure stresses.
 TEST_F(TextExportsTest, LaminateModelerAndNisaFilesReadBack)
 {
     UseHardNames();
@@ -641,7 +653,8 @@ TEST_F(TextExportsTest, LaminateModelerAndNisaFilesReadBack)
     EXPECT_EQ(Lines(ReadFile(materials)),
               (std::vector<std::string>{"# Korvan MSC.Laminate Modeler export: materials of the selected plies",
                                         "MATERIAL C\"F'R\\P <&> \xC3\xBC", "E1 140000", "E2 10000", "NU12 0.3",
-                                        "G12 5000", "G13 4000", "G23 3000", "THICKNESS 0.125", "END"}));
+                                        "G12 5000", "G13 4000", "G23 3000", "THICKNESS 0.125", "XT 2000", "XC 1500",
+                                        "YT 50", "YC 200", "S 70", "END"}));
 
     // NISA: every line a comment or a card of a keyword and numbers.
     const auto cards = [](const std::string& text) {
@@ -667,10 +680,14 @@ TEST_F(TextExportsTest, LaminateModelerAndNisaFilesReadBack)
     const std::string material = scratch / "material.neu";
     ASSERT_EQ(RunExport(FeExportNisaDlgProc, IT_PLY, Ok, material, 2), DLG_OK);
     const auto mat = cards(ReadFile(material));
-    ASSERT_EQ(mat.size(), 10u) << ReadFile(material);
+    ASSERT_EQ(mat.size(), 20u) << ReadFile(material);
     EXPECT_EQ(mat[0], (std::vector<std::string>{"MATERIAL", "EX", "1", "0", "140000"}));
     EXPECT_EQ(mat[4], (std::vector<std::string>{"MATERIAL", "DENS", "1", "0", "1.6E-09"}));
-    EXPECT_EQ(mat[5], (std::vector<std::string>{"MATERIAL", "EX", "2", "0", "40000"}));
+    // The failure stresses in MPa.
+    EXPECT_EQ(mat[5], (std::vector<std::string>{"MATERIAL", "XT", "1", "0", "2000"}));
+    EXPECT_EQ(mat[9], (std::vector<std::string>{"MATERIAL", "SXY", "1", "0", "70"}));
+    EXPECT_EQ(mat[10], (std::vector<std::string>{"MATERIAL", "EX", "2", "0", "40000"}));
+    EXPECT_EQ(mat[16], (std::vector<std::string>{"MATERIAL", "XC", "2", "0", "700"}));
     for (const char* card : {"NKTP32", "NKTP33"}) {
         SCOPED_TRACE(card);
         const std::string path = scratch / (std::string(card) + ".neu");
@@ -689,8 +706,9 @@ TEST_F(TextExportsTest, LaminateModelerAndNisaFilesReadBack)
         const std::vector<std::string> second = {"LAYER", "2", "0.25", "45", "40000", "8000", "0.25", "4000"};
         EXPECT_EQ(std::vector<std::string>(deck[2].begin(), deck[2].begin() + 8), second);
         EXPECT_EQ(deck[2].size(), std::string(card) == "NKTP33" ? 10u : 8u);
-        if (std::string(card) == "NKTP33")
+        if (std::string(card) == "NKTP33") {
             EXPECT_EQ(deck[4][9], "3000");
+        }
     }
     EXPECT_EQ(messages.Lines(), std::vector<std::string>{});
 }

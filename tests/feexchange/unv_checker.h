@@ -104,14 +104,14 @@ inline std::vector<Dataset> ReadUniversalFile(const std::string& text, std::vect
         const std::string where = "dataset at line " + std::to_string(dataset.line) + ": ";
         const std::vector<std::string>& r = dataset.records;
         if (dataset.number == 1710) {
-            if (r.size() != 5) {
+            if (r.size() != 7) {
                 faults.push_back(where + std::to_string(r.size()) + " records");
                 continue;
             }
             CheckRecord(r[0], "II", false, where, faults);
             if (r[1].rfind("NAME ", 0) != 0)
                 faults.push_back(where + "name record '" + r[1] + "'");
-            for (int n = 2; n < 5; ++n)
+            for (int n = 2; n < 7; ++n)
                 CheckRecord(r[n], "EEE", false, where, faults);
         } else if (dataset.number == 2430) {
             if (r.size() < 5) {
