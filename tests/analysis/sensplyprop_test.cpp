@@ -4,7 +4,9 @@
 #include "report_lines.h"
 #include "spec_fixture.h"
 
+#include "batch/batch.h"
 #include "rules/rules.h"
+#include "startup/startup.h"
 #include "support/failuresetup.h"
 #include "support/scratch.h"
 
@@ -12,6 +14,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -217,6 +220,19 @@ protected:
         ForcedMacroOutputFile.clear();
         SensPlyPropTest::TearDown();
     }
+    // The variable part of the loading: the in-plane forces N_x, N_y.
+    void AddVariableLoad(double nx, double ny)
+    {
+        SetCurrentItem(loading);
+        Handle part = CreateStoreItem(IT_LOADPART);
+        SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, part);
+        SetItemIntVar(VRD_Choice, LOADING_A, part);
+        for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
+            SetItemDoubleVar(0.0, var, part);
+        SetItemDoubleVar(nx, VRD_f1, part);
+        SetItemDoubleVar(ny, VRD_f2, part);
+        SetSurface(part, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+    }
     // E_1 tolerances typed in the display unit: C minus and plus, G both.
     void TypeTolerances(double minusC, double plusC, double bothG)
     {
@@ -289,15 +305,7 @@ TEST_F(SensPlyPropReportTest, TheFailureReportPrintsTheReserveFactorsOfTheCorner
         AddCarbonStrengthSets(ply);
     }
     SetPlainFailureOptions(options, CRIT_MAX_STRESS);
-    SetCurrentItem(loading);
-    Handle variablePart = CreateStoreItem(IT_LOADPART);
-    SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, variablePart);
-    SetItemIntVar(VRD_Choice, LOADING_A, variablePart);
-    for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
-        SetItemDoubleVar(0.0, var, variablePart);
-    SetItemDoubleVar(100e3, VRD_f1, variablePart);
-    SetItemDoubleVar(50e3, VRD_f2, variablePart);
-    SetSurface(variablePart, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+    AddVariableLoad(100e3, 50e3);
     Open();
     Press(347);
     EXPECT_EQ(MacroTitles(), std::vector<std::string>{"Failure sensitivity to a ply property"});
@@ -340,6 +348,54 @@ TEST_F(SensPlyPropReportTest, TheFailureReportPrintsTheReserveFactorsOfTheCorner
     ExpectRelative(RowNumber(margin, 3), nominal - 1.0, 1e-5, 1e-6, "nominal MS");
     ExpectRelative(RowNumber(margin, 4), low - 1.0, 1e-5, 1e-6, "smallest MS");
     EXPECT_NE(page.find("Load P1"), std::string::npos) << page;
+}
+
+// A batch run does the reports without a dialog: the tolerances the
+// laminate holds (as read from a case) are studied inside the macros, and
+// the pages print the extremes of the corner laminates with no error in the
+// batch log.
+TEST_F(SensPlyPropReportTest, ABatchRunPrintsBothReportsFromTheLaminatesTolerances)
+{
+    const double tolC = 10e9;
+    SetItemIntVar(VRL_Variable, VRP_E_1, studied);
+    SetItemStrTblVar(VRL_PlyName, studied, 0, "C");
+    SetItemStrTblVar(VRL_PlyName, studied, 1, "G");
+    for (int var : {VRL_TolMin, VRL_TolMax}) {
+        SetItemDoubleTblVar(0, tolC, var, studied);
+        SetItemDoubleTblVar(1, 0.0, var, studied);
+    }
+    for (Handle ply : {carbon, glass}) {
+        MakeUnidirectionalPly(ply);
+        AddCarbonStrengthSets(ply);
+    }
+    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+    AddVariableLoad(100e3, 50e3);
+    const std::string savedFolder = AppGetCurrentDir();
+    const int savedMode = RunMode;
+    CloseBatchLog();
+    RunMode = 0;
+    AppSetResource("WorkBatchPath", folder.path().c_str());
+    AppChangeDir(folder.path().c_str());
+    std::istringstream lines("select laminate S\ndo lamsen_ppro25d.kmf behaviour.txt\ndo lamsen_pprofpf.kmf failure.txt\n");
+    for (int number = 1; lines.peek() != EOF; ++number)
+        RunBatchLine(lines, number);
+    CloseBatchLog();
+    AppChangeDir(savedFolder.c_str());
+    RunMode = savedMode;
+
+    const std::string log = ReadPage(folder.path() + "/batch_log.txt");
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    const std::string behaviour = ReadPage(folder.path() + "/behaviour.txt");
+    const std::vector<std::string> row = RowWords(behaviour, "E_x");
+    ASSERT_GE(row.size(), 4u) << behaviour << log;
+    ExpectRelative(RowNumber(row, 2), CrossPlyEx(WithE1(CarbonEpoxy, CarbonEpoxy.E1 - tolC), Glass), 1e-5, 0.0,
+                   "smallest E_x");
+    ExpectRelative(RowNumber(row, 3), CrossPlyEx(WithE1(CarbonEpoxy, CarbonEpoxy.E1 + tolC), Glass), 1e-5, 0.0,
+                   "largest E_x");
+    const std::string failure = ReadPage(folder.path() + "/failure.txt");
+    const std::vector<std::string> rf = RowWords(failure, "Reserve");
+    ASSERT_GE(rf.size(), 5u) << failure << log;
+    EXPECT_LT(RowNumber(rf, 3), RowNumber(rf, 4)) << failure;
 }
 
 } // namespace
