@@ -356,18 +356,21 @@ TEST_F(ProbReportTest, TheLoadResponseReportPrintsTheMomentsOfANormalLoad)
     Open<ProbLoadResponseDlgProc>("LAMLRSPPROBABDLG", 0);
     const std::string page = RunToPage("50", "5", {645});
 
-    const std::vector<std::string> row = RowWords(page, "VRL_eps_x");
-    ASSERT_EQ(row.size(), 10u) << page;
+    const std::vector<std::string> row = RowWords(page, "eps_x");
+    ASSERT_EQ(row.size(), 11u) << page;
     const double eps0 = A11Compliance() * nx;
     const int n = 1601;
     EXPECT_NE(page.find("Samples 1601"), std::string::npos) << page;
-    ExpectRelative(RowNumber(row, 1), eps0, 1e-4, 0.0, "nominal eps_x");
-    ExpectRelative(RowNumber(row, 2), eps0, 4.0 * cov / std::sqrt(n), 0.0, "mean eps_x");
-    ExpectRelative(RowNumber(row, 3), eps0 * cov, 4.0 / std::sqrt(2.0 * n), 0.0, "deviation of eps_x");
-    ExpectRelative(RowNumber(row, 4), cov, 4.0 / std::sqrt(2.0 * n), 0.0, "CoV of eps_x");
-    EXPECT_LT(RowNumber(row, 5), RowNumber(row, 7));
-    EXPECT_LT(RowNumber(row, 8), RowNumber(row, 6));
-    EXPECT_EQ(row[9], "Normal");
+    // Strains print in the display unit of strains.
+    const double shown = ConvertToUnit(QC_LSTRAIN, eps0);
+    EXPECT_EQ(row[1], GetUnitLabel(QC_LSTRAIN));
+    ExpectRelative(RowNumber(row, 2), shown, 1e-4, 0.0, "nominal eps_x");
+    ExpectRelative(RowNumber(row, 3), shown, 4.0 * cov / std::sqrt(n), 0.0, "mean eps_x");
+    ExpectRelative(RowNumber(row, 4), shown * cov, 4.0 / std::sqrt(2.0 * n), 0.0, "deviation of eps_x");
+    ExpectRelative(RowNumber(row, 5), cov, 4.0 / std::sqrt(2.0 * n), 0.0, "CoV of eps_x");
+    EXPECT_LT(RowNumber(row, 6), RowNumber(row, 8));
+    EXPECT_LT(RowNumber(row, 9), RowNumber(row, 7));
+    EXPECT_EQ(row[10], "Normal");
     EXPECT_NE(page.find("Varied: loads"), std::string::npos) << page;
     EXPECT_NE(page.find("Load P1"), std::string::npos) << page;
 }
@@ -386,8 +389,8 @@ TEST_F(ProbReportTest, WithoutSpreadTheReportsPrintTheNominalLaminate)
         const char* variable;
         double expected;
     } cases[] = {
-        {Capture<ProbLam25DDlgProc>, "DEFPLYPROPAB2DDLG", "VRL_E_x", 1.0 / (h * A11Compliance())},
-        {Capture<ProbStrengthDlgProc>, "LAMSTRPROBABDLG", "VRSA_nxt_FPF", 1500e6 * h},
+        {Capture<ProbLam25DDlgProc>, "DEFPLYPROPAB2DDLG", "E_x", ConvertToUnit(QC_MODULUS, 1.0 / (h * A11Compliance()))},
+        {Capture<ProbStrengthDlgProc>, "LAMSTRPROBABDLG", "N_x,t", ConvertToUnit(QC_FORCELAM, 1500e6 * h)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.templateName);
@@ -395,10 +398,10 @@ TEST_F(ProbReportTest, WithoutSpreadTheReportsPrintTheNominalLaminate)
         AppOpenModelessDialog(c.templateName, "test", c.proc, 0);
         const std::string page = RunToPage("50", "20", {369});
         const std::vector<std::string> row = RowWords(page, c.variable);
-        ASSERT_EQ(row.size(), 10u) << page;
-        for (size_t column : {1u, 2u, 5u, 6u})
+        ASSERT_EQ(row.size(), 11u) << page;
+        for (size_t column : {2u, 3u, 6u, 7u})
             ExpectRelative(RowNumber(row, column), c.expected, 1e-4, 0.0, row[0] + " column " + std::to_string(column));
-        EXPECT_LE(std::fabs(RowNumber(row, 3)), 1e-9 * c.expected) << page;
+        EXPECT_LE(std::fabs(RowNumber(row, 4)), 1e-9 * c.expected) << page;
         EXPECT_NE(page.find("Varied: elastic constants"), std::string::npos) << page;
     }
 }
