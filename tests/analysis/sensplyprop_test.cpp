@@ -170,6 +170,12 @@ namespace {
 
 const PlyConstants Glass = {40e9, 8e9, 4e9, 0.25, 0.25e-3};
 
+// A modulus in SI as the page shows it, in the display unit.
+double Shown(double modulus)
+{
+    return ConvertToUnit(QC_MODULUS, modulus);
+}
+
 PlyConstants WithE1(PlyConstants k, double e1)
 {
     k.E1 = e1;
@@ -274,24 +280,27 @@ TEST_F(SensPlyPropReportTest, TheBehaviourReportPrintsTheExtremesOfTheCornerLami
             low = std::min(low, ex);
             high = std::max(high, ex);
         }
+    // Moduli print in the display unit.
     const std::vector<std::string> row = RowWords(page, "E_x");
-    ASSERT_GE(row.size(), 6u) << page;
-    ExpectRelative(RowNumber(row, 1), CrossPlyEx(CarbonEpoxy, Glass), 1e-5, 0.0, "nominal E_x");
-    ExpectRelative(RowNumber(row, 2), low, 1e-5, 0.0, "smallest E_x");
-    ExpectRelative(RowNumber(row, 3), high, 1e-5, 0.0, "largest E_x");
-    EXPECT_EQ(row[4], "--");
-    EXPECT_EQ(row[5], "++");
+    ASSERT_EQ(row.size(), 7u) << page;
+    EXPECT_EQ(row[1], GetUnitLabel(QC_MODULUS));
+    ExpectRelative(RowNumber(row, 2), Shown(CrossPlyEx(CarbonEpoxy, Glass)), 1e-5, 0.0, "nominal E_x");
+    ExpectRelative(RowNumber(row, 3), Shown(low), 1e-5, 0.0, "smallest E_x");
+    ExpectRelative(RowNumber(row, 4), Shown(high), 1e-5, 0.0, "largest E_x");
+    EXPECT_EQ(row[5], "--");
+    EXPECT_EQ(row[6], "++");
     // The property values of the laminate of smallest E_x, one per
     // toleranced ply, and the tolerances as given.
     const std::vector<std::string> first = RowWords(page, "1");
     ASSERT_EQ(first.size(), 3u) << page;
-    ExpectRelative(RowNumber(first, 1), CarbonEpoxy.E1 - minusC, 1e-5, 0.0, "E_1 of C at min");
-    ExpectRelative(RowNumber(first, 2), CarbonEpoxy.E1 + plusC, 1e-5, 0.0, "E_1 of C at max");
+    ExpectRelative(RowNumber(first, 1), Shown(CarbonEpoxy.E1 - minusC), 1e-5, 0.0, "E_1 of C at min");
+    ExpectRelative(RowNumber(first, 2), Shown(CarbonEpoxy.E1 + plusC), 1e-5, 0.0, "E_1 of C at max");
     const std::vector<std::string> tolerances = RowWords(page, "G");
     ASSERT_EQ(tolerances.size(), 4u) << page;
     EXPECT_EQ(tolerances[3], "yes");
-    ExpectRelative(RowNumber(tolerances, 1), tolG, 1e-5, 0.0, "minus tolerance of G");
-    EXPECT_NE(page.find("Varied property E_1 [Pa]"), std::string::npos) << page;
+    ExpectRelative(RowNumber(tolerances, 1), Shown(tolG), 1e-5, 0.0, "minus tolerance of G");
+    EXPECT_NE(page.find(std::string("Varied property E_1 [") + GetUnitLabel(QC_MODULUS) + "]"), std::string::npos)
+        << page;
     EXPECT_EQ(GetItemDoubleVar(VRP_E_1, carbon), CarbonEpoxy.E1);
 }
 
@@ -339,14 +348,15 @@ TEST_F(SensPlyPropReportTest, TheFailureReportPrintsTheReserveFactorsOfTheCorner
         }
     ASSERT_LT(low, high);
     const std::vector<std::string> rf = RowWords(page, "Reserve");
-    ASSERT_GE(rf.size(), 4u) << page;
-    ExpectRelative(RowNumber(rf, 2), nominal, 1e-5, 0.0, "nominal RF");
-    ExpectRelative(RowNumber(rf, 3), low, 1e-5, 0.0, "smallest RF");
-    ExpectRelative(RowNumber(rf, 4), high, 1e-5, 0.0, "largest RF");
+    ASSERT_EQ(rf.size(), 6u) << page;
+    ExpectRelative(RowNumber(rf, 3), nominal, 1e-5, 0.0, "nominal RF");
+    ExpectRelative(RowNumber(rf, 4), low, 1e-5, 0.0, "smallest RF");
+    ExpectRelative(RowNumber(rf, 5), high, 1e-5, 0.0, "largest RF");
+    // Margins of safety print in their display unit.
     const std::vector<std::string> margin = RowWords(page, "Margin");
-    ASSERT_GE(margin.size(), 5u) << page;
-    ExpectRelative(RowNumber(margin, 3), nominal - 1.0, 1e-5, 1e-6, "nominal MS");
-    ExpectRelative(RowNumber(margin, 4), low - 1.0, 1e-5, 1e-6, "smallest MS");
+    ASSERT_EQ(margin.size(), 7u) << page;
+    ExpectRelative(RowNumber(margin, 4), ConvertToUnit(QC_MS, nominal - 1.0), 1e-5, 1e-6, "nominal MS");
+    ExpectRelative(RowNumber(margin, 5), ConvertToUnit(QC_MS, low - 1.0), 1e-5, 1e-6, "smallest MS");
     EXPECT_NE(page.find("Load P1"), std::string::npos) << page;
 }
 
@@ -387,15 +397,15 @@ TEST_F(SensPlyPropReportTest, ABatchRunPrintsBothReportsFromTheLaminatesToleranc
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
     const std::string behaviour = ReadPage(folder.path() + "/behaviour.txt");
     const std::vector<std::string> row = RowWords(behaviour, "E_x");
-    ASSERT_GE(row.size(), 4u) << behaviour << log;
-    ExpectRelative(RowNumber(row, 2), CrossPlyEx(WithE1(CarbonEpoxy, CarbonEpoxy.E1 - tolC), Glass), 1e-5, 0.0,
-                   "smallest E_x");
-    ExpectRelative(RowNumber(row, 3), CrossPlyEx(WithE1(CarbonEpoxy, CarbonEpoxy.E1 + tolC), Glass), 1e-5, 0.0,
-                   "largest E_x");
+    ASSERT_EQ(row.size(), 7u) << behaviour << log;
+    ExpectRelative(RowNumber(row, 3), Shown(CrossPlyEx(WithE1(CarbonEpoxy, CarbonEpoxy.E1 - tolC), Glass)), 1e-5,
+                   0.0, "smallest E_x");
+    ExpectRelative(RowNumber(row, 4), Shown(CrossPlyEx(WithE1(CarbonEpoxy, CarbonEpoxy.E1 + tolC), Glass)), 1e-5,
+                   0.0, "largest E_x");
     const std::string failure = ReadPage(folder.path() + "/failure.txt");
     const std::vector<std::string> rf = RowWords(failure, "Reserve");
-    ASSERT_GE(rf.size(), 5u) << failure << log;
-    EXPECT_LT(RowNumber(rf, 3), RowNumber(rf, 4)) << failure;
+    ASSERT_EQ(rf.size(), 6u) << failure << log;
+    EXPECT_LT(RowNumber(rf, 4), RowNumber(rf, 5)) << failure;
 }
 
 } // namespace
