@@ -1,6 +1,7 @@
 // The laminate sensitivity to layer orientations driven headless: the
 // orientation list, the tolerances and their checks, the analysis-type
 // switch without loads, and the change check between runs.
+#include "report_lines.h"
 #include "spec_fixture.h"
 
 #include "rules/rules.h"
@@ -255,7 +256,17 @@ TEST_F(SensOrientTest, TheShippedRulesReportTheExtremesOverTheToleranceCorners)
     EXPECT_EQ(angles, nominal);
 
     EXPECT_NE(page.find("Sensitivity to layer orientations, 2.5D behavior Q"), std::string::npos) << page;
-    EXPECT_NE(page.find("E_x"), std::string::npos) << page;
+    // The page prints the extremes of E_x in the display unit and the
+    // orientations of the laminate of smallest E_x.
+    const std::vector<std::string> ex = RowWords(page, "E_x");
+    ASSERT_EQ(ex.size(), 7u) << page;
+    EXPECT_EQ(ex[1], GetUnitLabel(QC_MODULUS));
+    ExpectRelative(RowNumber(ex, 3), ConvertToUnit(QC_MODULUS, lowest), 1e-5, 0.0, "printed smallest E_x");
+    ExpectRelative(RowNumber(ex, 4), ConvertToUnit(QC_MODULUS, GetItemDoubleTblVar(VRLS_Max_Eng, result, 0)), 1e-5,
+                   0.0, "printed largest E_x");
+    const std::vector<std::string> first = RowWords(page, "1");
+    ASSERT_EQ(first.size(), 3u) << page;
+    EXPECT_EQ(RowNumber(first, 1), turned[0]) << page;
 }
 
 // For failure the shipped rules give the smallest and largest first-ply
@@ -315,7 +326,10 @@ TEST_F(SensOrientTest, TheShippedFailureRulesGiveTheReserveFactorsOfTheCornerLam
     ExpectRelative(GetItemDoubleTblVar(VRLS_Min_MS, result, 0), low - 1.0, 1e-9, 0.0, "smallest MS");
 
     EXPECT_NE(page.find("Load P1"), std::string::npos) << page;
-    EXPECT_NE(page.find("Reserve factor"), std::string::npos) << page;
+    const std::vector<std::string> rf = RowWords(page, "Reserve");
+    ASSERT_EQ(rf.size(), 6u) << page;
+    ExpectRelative(RowNumber(rf, 4), low, 1e-5, 0.0, "printed smallest RF");
+    ExpectRelative(RowNumber(rf, 5), high, 1e-5, 0.0, "printed largest RF");
 }
 
 } // namespace
