@@ -2,6 +2,7 @@
 // size and the checks of OK, the varied kinds the plies' statistical data
 // offer, the stored specification, and runs on a real worker thread with
 // progress, cancel and the reuse of results of an unchanged specification.
+#include "batch_lines.h"
 #include "report_lines.h"
 #include "spec_fixture.h"
 
@@ -373,6 +374,13 @@ TEST_F(ProbReportTest, TheLoadResponseReportPrintsTheMomentsOfANormalLoad)
     EXPECT_EQ(row[10], "Normal");
     EXPECT_NE(page.find("Varied: loads"), std::string::npos) << page;
     EXPECT_NE(page.find("Load P1"), std::string::npos) << page;
+
+    // A batch run prints the statistics the case holds, with no error.
+    CloseOpened();
+    Opened() = nullptr;
+    const std::string log = RunBatchLinesIn(folder.path(), "select laminate L1\ndo lamprob_lrsp.kmf batch.txt\n");
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    EXPECT_EQ(RowWords(ReadPage(folder.path() + "/batch.txt"), "eps_x"), row) << log;
 }
 
 // Without spread every sample is the nominal laminate: the 2.5D report

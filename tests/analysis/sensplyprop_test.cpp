@@ -1,12 +1,11 @@
 // The laminate sensitivity to ply properties driven headless: tolerances by
 // ply and property written into the laminate, the checks of OK, and
 // tolerances that stay with their ply in a case of many plies.
+#include "batch_lines.h"
 #include "report_lines.h"
 #include "spec_fixture.h"
 
-#include "batch/batch.h"
 #include "rules/rules.h"
-#include "startup/startup.h"
 #include "support/failuresetup.h"
 #include "support/scratch.h"
 
@@ -14,7 +13,6 @@
 #include <cfloat>
 #include <cstdio>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -380,20 +378,8 @@ TEST_F(SensPlyPropReportTest, ABatchRunPrintsBothReportsFromTheLaminatesToleranc
     }
     SetPlainFailureOptions(options, CRIT_MAX_STRESS);
     AddVariableLoad(100e3, 50e3);
-    const std::string savedFolder = AppGetCurrentDir();
-    const int savedMode = RunMode;
-    CloseBatchLog();
-    RunMode = 0;
-    AppSetResource("WorkBatchPath", folder.path().c_str());
-    AppChangeDir(folder.path().c_str());
-    std::istringstream lines("select laminate S\ndo lamsen_ppro25d.kmf behaviour.txt\ndo lamsen_pprofpf.kmf failure.txt\n");
-    for (int number = 1; lines.peek() != EOF; ++number)
-        RunBatchLine(lines, number);
-    CloseBatchLog();
-    AppChangeDir(savedFolder.c_str());
-    RunMode = savedMode;
-
-    const std::string log = ReadPage(folder.path() + "/batch_log.txt");
+    const std::string log = RunBatchLinesIn(
+        folder.path(), "select laminate S\ndo lamsen_ppro25d.kmf behaviour.txt\ndo lamsen_pprofpf.kmf failure.txt\n");
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
     const std::string behaviour = ReadPage(folder.path() + "/behaviour.txt");
     const std::vector<std::string> row = RowWords(behaviour, "E_x");
