@@ -343,16 +343,9 @@ TEST_F(ProbReportTest, TheLoadResponseReportPrintsTheMomentsOfANormalLoad)
 {
     const double nx = 200e3, cov = 0.05;
     SetItemDoubleVar(0.0, VRD_f1, constantPart);
-    SetCurrentItem(loading);
-    Handle variablePart = CreateStoreItem(IT_LOADPART);
-    SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, variablePart);
-    SetItemIntVar(VRD_Choice, LOADING_A, variablePart);
-    for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
-        SetItemDoubleVar(0.0, var, variablePart);
-    SetItemDoubleVar(nx, VRD_f1, variablePart);
+    Handle variablePart = AddVariableForces(loading, nx, 0.0);
     SetItemDoubleVar(cov, VRD_CoeffOfVar, variablePart);
     SetItemIntVar(VRD_Distribution, PD_NORMAL, variablePart);
-    SetSurface(variablePart, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
     SetCurrentItem(laminate);
     Open<ProbLoadResponseDlgProc>("LAMLRSPPROBABDLG", 0);
     const std::string page = RunToPage("50", "5", {645});

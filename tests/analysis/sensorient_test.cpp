@@ -279,15 +279,7 @@ TEST_F(SensOrientTest, TheShippedFailureRulesGiveTheReserveFactorsOfTheCornerLam
     SetClipsPathSource(ShippedRules);
     AddCarbonStrengthSets(plyA);
     SetPlainFailureOptions(options, CRIT_MAX_STRESS);
-    SetCurrentItem(loading);
-    Handle variablePart = CreateStoreItem(IT_LOADPART);
-    SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, variablePart);
-    SetItemIntVar(VRD_Choice, LOADING_A, variablePart);
-    for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
-        SetItemDoubleVar(0.0, var, variablePart);
-    SetItemDoubleVar(100e3, VRD_f1, variablePart);
-    SetItemDoubleVar(50e3, VRD_f2, variablePart);
-    SetSurface(variablePart, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+    AddVariableForces(loading, 100e3, 50e3);
     Handle cross = Angles("X", {0, 90, 90, 0});
     Select(&AnalysisSelection.laminates, {cross});
     AddMacro(33, 1, "Failure sensitivity to layer orientations", ShippedMacroFolder + "/lamsen_orientfpf.kmf");

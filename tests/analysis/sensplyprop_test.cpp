@@ -224,19 +224,6 @@ protected:
         ForcedMacroOutputFile.clear();
         SensPlyPropTest::TearDown();
     }
-    // The variable part of the loading: the in-plane forces N_x, N_y.
-    void AddVariableLoad(double nx, double ny)
-    {
-        SetCurrentItem(loading);
-        Handle part = CreateStoreItem(IT_LOADPART);
-        SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, part);
-        SetItemIntVar(VRD_Choice, LOADING_A, part);
-        for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
-            SetItemDoubleVar(0.0, var, part);
-        SetItemDoubleVar(nx, VRD_f1, part);
-        SetItemDoubleVar(ny, VRD_f2, part);
-        SetSurface(part, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
-    }
     // E_1 tolerances typed in the display unit: C minus and plus, G both.
     void TypeTolerances(double minusC, double plusC, double bothG)
     {
@@ -312,7 +299,7 @@ TEST_F(SensPlyPropReportTest, TheFailureReportPrintsTheReserveFactorsOfTheCorner
         AddCarbonStrengthSets(ply);
     }
     SetPlainFailureOptions(options, CRIT_MAX_STRESS);
-    AddVariableLoad(100e3, 50e3);
+    AddVariableForces(loading, 100e3, 50e3);
     Open();
     Press(347);
     EXPECT_EQ(MacroTitles(), std::vector<std::string>{"Failure sensitivity to a ply property"});
@@ -377,7 +364,7 @@ TEST_F(SensPlyPropReportTest, ABatchRunPrintsBothReportsFromTheLaminatesToleranc
         AddCarbonStrengthSets(ply);
     }
     SetPlainFailureOptions(options, CRIT_MAX_STRESS);
-    AddVariableLoad(100e3, 50e3);
+    AddVariableForces(loading, 100e3, 50e3);
     const std::string log = RunBatchLinesIn(
         folder.path(), "select laminate S\ndo lamsen_ppro25d.kmf behaviour.txt\ndo lamsen_pprofpf.kmf failure.txt\n");
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;

@@ -162,15 +162,7 @@ TEST_F(QtSweepDialogTest, ThePlyPropertyReportsOpenTheirPages)
         AddCarbonStrengthSets(ply);
     }
     SetPlainFailureOptions(options, CRIT_MAX_STRESS);
-    SetCurrentItem(loading);
-    Handle part = CreateStoreItem(IT_LOADPART);
-    SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, part);
-    SetItemIntVar(VRD_Choice, LOADING_A, part);
-    for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
-        SetItemDoubleVar(0.0, var, part);
-    SetItemDoubleVar(100e3, VRD_f1, part);
-    SetItemDoubleVar(20e3, VRD_f2, part);
-    SetSurface(part, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+    AddVariableForces(loading, 100e3, 20e3);
 
     Open<LamSensPlyPropDlgProc>("DEFLAMSENPLP", 0);
     Settle();
