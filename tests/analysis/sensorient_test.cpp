@@ -293,15 +293,7 @@ TEST_F(SensOrientTest, TheShippedFailureRulesGiveTheReserveFactorsOfTheCornerLam
 
     Handle result = SensitivityResult(cross);
     ASSERT_NE(result, nullptr);
-    auto directRF = [&](double d0, double d90) {
-        Handle direct = Angles("Direct", {d0, 90 + d90, 90 + d90, d0});
-        LamAssignFailureFuncs();
-        SetCurrentItem(loading);
-        EvaluateVar(VRL_RF);
-        const double rf = GetDoubleVar(VRL_RF);
-        DeleteStoreItem(direct);
-        return rf;
-    };
+    auto directRF = [&](double d0, double d90) { return DirectRF(Angles("Direct", {d0, 90 + d90, 90 + d90, d0})); };
     double low = directRF(0, 0), high = low;
     ExpectRelative(GetItemDoubleTblVar(VRLS_Values, result, 0), low, 1e-9, 0.0, "nominal RF");
     for (double d0 : {-4.0, 4.0})

@@ -316,12 +316,7 @@ TEST_F(SensPlyPropReportTest, TheFailureReportPrintsTheReserveFactorsOfTheCorner
         for (const auto& [ply, angle] : {std::pair{"C", 0.0}, {"G", 90.0}, {"G", 90.0}, {"C", 0.0}})
             Layer(ply, angle);
         Mark(MOD_STOP);
-        LamAssignFailureFuncs();
-        SetCurrentItem(loading);
-        EvaluateVar(VRL_RF);
-        const double rf = GetDoubleVar(VRL_RF);
-        DeleteStoreItem(direct);
-        return rf;
+        return DirectRF(direct);
     };
     const double nominal = directRF(0.0, 0.0);
     double low = nominal, high = nominal;

@@ -155,6 +155,19 @@ protected:
 
     int OptionInt(int var) const { return GetItemIntVar(options, var); }
 
+    // The first-ply failure reserve factor of the laminate under the
+    // fixture's loading, computed directly; the laminate is deleted after.
+    double DirectRF(Handle laminate) const
+    {
+        SetCurrentItem(laminate);
+        LamAssignFailureFuncs();
+        SetCurrentItem(loading);
+        EvaluateVar(VRL_RF);
+        const double rf = GetDoubleVar(VRL_RF);
+        DeleteStoreItem(laminate);
+        return rf;
+    }
+
     // A variable part of the in-plane forces N_x and N_y alone, added to the
     // loading.
     static Handle AddVariableForces(Handle load, double nx, double ny)
