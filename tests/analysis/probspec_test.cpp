@@ -336,6 +336,21 @@ TEST_F(ProbReportTest, EachSpecificationOffersItsReport)
     }
 }
 
+// A batch run in a case without probabilistic results: each report says
+// so and prints no row, with no error.
+TEST_F(ProbReportTest, WithoutResultsEachReportSaysSo)
+{
+    for (const char* macro : {"lamprob_25d.kmf", "lamprob_lrsp.kmf", "lamprob_strength.kmf"}) {
+        SCOPED_TRACE(macro);
+        const std::string log =
+            RunBatchLinesIn(folder.path(), "select laminate L1\ndo " + std::string(macro) + " none.txt\n");
+        EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+        const std::string page = ReadPage(folder.path() + "/none.txt");
+        EXPECT_NE(page.find("The case holds no probabilistic results"), std::string::npos) << page;
+        EXPECT_TRUE(RowWords(page, "E_x").empty()) << page;
+    }
+}
+
 // A normal load of coefficient of variation 0.05: the printed mean and
 // deviation of eps_x are a11 N_x and a11 N_x 0.05 within four standard
 // errors, the nominal is a11 N_x.
@@ -366,6 +381,7 @@ TEST_F(ProbReportTest, TheLoadResponseReportPrintsTheMomentsOfANormalLoad)
     EXPECT_LT(RowNumber(row, 9), RowNumber(row, 7));
     EXPECT_EQ(row[10], "Normal");
     EXPECT_NE(page.find("Varied: loads"), std::string::npos) << page;
+    EXPECT_EQ(page.find("no probabilistic results"), std::string::npos) << page;
     EXPECT_NE(page.find("Load P1"), std::string::npos) << page;
 
     // A batch run prints the statistics the case holds, with no error.
