@@ -116,6 +116,64 @@ void ResetSensOrientState();
 // nothing changes when no item has the name.
 void ChooseFromCombo(kvDialog* dialog, int comboId, Array** cell, int type, ItemFilter filter);
 
+// ---- what the two laminate sensitivity dialogs share (lamsensshared.cpp) ----
+
+// What a sensitivity dialog keeps from program start to exit besides its
+// tolerances: the analysis type of the last apply and the one the radio
+// buttons show, the macro choice and the snapshots of the last run and of
+// now.
+struct SensSpecState {
+    bool remembered25D = true;
+    bool failure = false;
+    SpecMacroChoice macros;
+    SpecSnapshot lastRun;
+    SpecSnapshot current;
+};
+
+// One sensitivity dialog: its template and title, procedure, the report
+// slots of the 2.5D behaviour and of failure, its help topic, whether
+// several laminates list the macros of the laminate view type, and the
+// tolerance numbers its snapshot holds besides the selection (read from the
+// first selected laminate, null when there is none).
+struct SensSpecKind {
+    const char* templateName;
+    const char* title;
+    AnalysisDialogProc proc;
+    int slot25D;
+    int slotFailure;
+    int helpTopic;
+    bool laminateViewForSeveral;
+    void (*toleranceNumbers)(Handle laminate, std::vector<double>& numbers);
+};
+
+// The report slot of the analysis type of the last apply.
+int SensSpecSlot(const SensSpecKind& kind, const SensSpecState& state);
+// 1 when the load combo shows a load of the selection.
+int SensLoadChosen(kvDialog* dialog);
+// The refresh of every change: the dialog applies itself (message 1150), the
+// macro list follows the slot, and a specification that differs from the
+// last run's drops the laminate's load responses and marks the change.
+void RefreshSensSpec(kvDialog* dialog, const SensSpecKind& kind, SensSpecState& state, bool first);
+// The opening steps before the dialog's own lists: snapshots reset, the
+// remembered analysis type shown, the laminate and load combos filled.
+void BeginSensSpecInit(kvDialog* dialog, SensSpecState& state);
+// The opening steps after them: a case without loads says so in the load
+// combo (OK then follows the analysis type), the macro list is built anew.
+void EndSensSpecInit(kvDialog* dialog, const SensSpecKind& kind, SensSpecState& state);
+// OK after the dialog's own checks: the laminates prepared, the load made
+// current for failure, the snapshot of the run kept and the macro run.
+void RunSensSpec(kvDialog* dialog, const SensSpecKind& kind, SensSpecState& state);
+// The messages both dialogs handle alike (load combo, analysis type,
+// options, macro combo, help, cancel, close); true when the message was
+// one of them.
+bool HandleSensSpecMessage(kvDialog* dialog, const SensSpecKind& kind, SensSpecState& state, int code,
+                           intptr_t value);
+// The opener: the selected laminates and loads collected, the value list
+// reset, the dialog opened modelessly.
+int OpenSensSpec(const SensSpecKind& kind);
+// Back to the start values, the snapshots' options freed.
+void ResetSensSpecState(SensSpecState& state);
+
 // The sweep specification dialogs and the "Create ply" dialog of the
 // micromechanics specification: their templates registered with the App
 // layer and their openers with the analysis menu; and the choices they keep

@@ -2,8 +2,7 @@
 // for failure one load, and a tolerance for each of the laminate's layer
 // orientations, written into the laminate (VRL_ThetaSen, VRL_Tolerance) for
 // the report macro that studies the 2.5D behaviour or the first-ply failure
-// within the tolerances. Also the analysis-type switch the ply-property
-// sensitivity shares and the orientation list filter.
+// within the tolerances. Also the orientation list filter.
 #include "analysis/analysis.h"
 #include "analysis/analysis_internal.h"
 
@@ -24,36 +23,34 @@ namespace {
 
 enum SensOrientControl : int {
     ID_LAMINATE = 206,
-    ID_LOAD = 214,
-    ID_BEHAVIOR = 571,
-    ID_FAILURE = 347,
     ID_ORIENTATIONS = 135,
     ID_TOLERANCE = 569,
-    ID_MACRO = 1137,
-    ID_SUMMARY = 100,
-    ID_OPTIONS = 357,
     MSG_APPLY = 1150,
 };
 
 constexpr int HELP_SENS_ORIENT_ADEF = 172;
-constexpr int ViewTypeNone = 1;
-constexpr int ViewTypeLam = 18;
 constexpr int ThetaCode = 1000;
 
-// What the dialog keeps from program start to exit: the analysis type, the
-// tolerance of each orientation entry by position (growing with the longest
-// list seen), the entry the field shows, the macro choice and the
-// snapshots of the last run and of now.
+// What the dialog keeps from program start to exit: what both sensitivity
+// dialogs keep, the tolerance of each orientation entry by position (growing
+// with the longest list seen) and the entry the field shows.
 struct SensOrientState {
-    bool remembered25D = true;
-    bool failure = false;
+    SensSpecState spec;
     std::vector<double> tolerances;
     int shownEntry = -1;
-    SpecMacroChoice macros;
-    SpecSnapshot lastRun;
-    SpecSnapshot current;
 };
 SensOrientState State;
+
+void ToleranceNumbers(Handle laminate, std::vector<double>& numbers)
+{
+    for (int i = 0; i < GetItemTblCount(VRL_Tolerance, laminate); ++i)
+        numbers.push_back(GetItemDoubleTblVar(VRL_Tolerance, laminate, i));
+}
+
+const SensSpecKind Kind = {
+    "DEFLAMSENLOR", "Laminate sensitivity to layer orientations - analysis specification",
+    LamSensOrientDlgProc, 32, 33, HELP_SENS_ORIENT_ADEF, true, ToleranceNumbers,
+};
 
 int Count(const Array* list)
 {
@@ -136,16 +133,10 @@ void FillOrientationList(kvDialog* dialog)
         AppListBox_Select(0, list);
 }
 
-int LoadChosen(kvDialog* dialog)
-{
-    kvWidget* combo = AppGetControl(dialog, ID_LOAD);
-    return AppCombo_Count(combo) > 0 && AppCombo_GetIndex(combo) >= 0 && Count(AnalysisSelection.loadings) > 0;
-}
-
 // Apply (message 1150).
 void Apply(kvDialog* dialog)
 {
-    if (State.failure && !LoadChosen(dialog)) {
+    if (State.spec.failure && !SensLoadChosen(dialog)) {
         AppMessage(dialog, "No suitable loadings in this case");
         return;
     }
@@ -165,37 +156,12 @@ void Apply(kvDialog* dialog)
             SetItemDoubleTblVar(static_cast<int>(i), ToleranceAt(static_cast<int>(i)), VRL_Tolerance, laminate);
         }
     }
-    State.remembered25D = !State.failure;
-}
-
-int MenuSlot()
-{
-    return State.remembered25D ? 32 : 33;
-}
-
-void TakeCurrentSnapshot()
-{
-    std::vector<double> numbers;
-    Handle laminate = Count(AnalysisSelection.laminates) > 0 ? GetHandleArrayElem(AnalysisSelection.laminates, 0)
-                                                              : nullptr;
-    for (int i = 0; laminate != nullptr && i < GetItemTblCount(VRL_Tolerance, laminate); ++i)
-        numbers.push_back(GetItemDoubleTblVar(VRL_Tolerance, laminate, i));
-    numbers.push_back(State.remembered25D ? 1.0 : 0.0);
-    TakeSpecSnapshot(State.current, AnalysisSelection.laminates, AnalysisSelection.loadings, nullptr,
-                     std::move(numbers), true);
+    State.spec.remembered25D = !State.spec.failure;
 }
 
 void Refresh(kvDialog* dialog, bool first)
 {
-    AppSendMessage(AnyWidget(dialog), MSG_APPLY, 0);
-    RefreshSpecMacros(dialog, State.macros, MenuSlot(),
-                      Count(AnalysisSelection.laminates) > 1 ? ViewTypeLam : ViewTypeNone, first);
-    TakeCurrentSnapshot();
-    if (!SameSpecSnapshot(State.current, State.lastRun)) {
-        if (Handle laminate = GetCurrentItem(IT_LAMINATE))
-            DeleteChildItems(laminate, IT_LAMLRSP);
-        MarkSpecificationChanged();
-    }
+    RefreshSensSpec(dialog, Kind, State.spec, first);
 }
 
 // Tolerance validation of OK: 1 when the tolerances may run.
@@ -224,78 +190,16 @@ int ValidateTolerances(kvDialog* dialog)
     return 1;
 }
 
-void Run(kvDialog* dialog)
-{
-    if (State.failure && Count(AnalysisSelection.loadings) > 0)
-        SetItemByHandle(GetHandleArrayElem(AnalysisSelection.loadings, 0));
-    if (PrepareSelectedLaminates(dialog, MenuSlot(), false) == 0)
-        return;
-    if (State.failure && Count(AnalysisSelection.loadings) > 0)
-        SetItemByHandle(GetHandleArrayElem(AnalysisSelection.loadings, 0));
-    SaveAnalysisSelection();
-    TakeCurrentSnapshot();
-    CopySpecSnapshot(State.lastRun, State.current);
-    RunSpecMacro(dialog, State.macros);
-    RestoreAnalysisSelection();
-}
-
 void Initialise(kvDialog* dialog)
 {
-    State.failure = !State.remembered25D;
     State.shownEntry = -1;
-    SetSensAnalysisType(dialog, State.failure ? 1 : 0);
-    FillComboWithItems(dialog, ID_LAMINATE, IT_LAMINATE, EnsureSelectionList(&AnalysisSelection.laminates),
-                       OrdinaryLaminateFilter);
-    FillComboWithItems(dialog, ID_LOAD, IT_LOADING, EnsureSelectionList(&AnalysisSelection.loadings), nullptr);
+    BeginSensSpecInit(dialog, State.spec);
     FillOrientationList(dialog);
     ToleranceFieldStep(dialog);
-    if (GetItemCount(IT_LOADING) == 0) {
-        kvWidget* combo = AppGetControl(dialog, ID_LOAD);
-        AppCombo_Insert("No loads in the active case", combo, -1);
-        AppCombo_SetIndex(combo, AppCombo_Count(combo) - 1);
-        DlgEnable(dialog, DLG_OK, 0);
-    }
-    ResetSpecSnapshot(State.lastRun);
-    ResetSpecSnapshot(State.current);
-    State.macros.macros.clear();
-    Refresh(dialog, true);
+    EndSensSpecInit(dialog, Kind, State.spec);
 }
 
 } // namespace
-
-// Choosing a combo entry puts that object alone into the selection.
-void ChooseFromCombo(kvDialog* dialog, int comboId, Array** cell, int type, ItemFilter filter)
-{
-    const std::optional<std::string> name = AppCombo_GetText(AppGetControl(dialog, comboId));
-    if (!name)
-        return;
-    for (Handle item : GetItemsOfType(type)) {
-        if ((filter != nullptr && filter(item) != 0) ||
-            *name != GetItemStringVar(GetItemIdentVar(type, IDENT_NAME), item))
-            continue;
-        Array* list = EnsureSelectionList(cell);
-        ClearArray(list);
-        SetHandleArrayElem(0, list, item);
-        return;
-    }
-}
-
-void SetSensAnalysisType(kvDialog* dialog, int failure)
-{
-    if (DlgIsChecked(dialog, ID_BEHAVIOR) != (failure == 0 ? 1 : 0))
-        AppSetCheck(dialog, ID_BEHAVIOR, failure == 0);
-    if (DlgIsChecked(dialog, ID_FAILURE) != (failure != 0 ? 1 : 0))
-        AppSetCheck(dialog, ID_FAILURE, failure != 0);
-    DlgEnable(dialog, ID_OPTIONS, failure != 0);
-    DlgEnable(dialog, ID_LOAD, failure != 0);
-    if (failure != 0) {
-        RefreshOptionsSummaryLabel(dialog);
-    } else {
-        DlgSetLabelText(dialog, ID_SUMMARY, " ");
-    }
-    if (GetItemCount(IT_LOADING) == 0)
-        DlgEnable(dialog, DLG_OK, failure == 0);
-}
 
 void FilterOrientationList(int listId, kvDialog* dialog, const Array* values)
 {
@@ -332,69 +236,33 @@ int LamSensOrientDlgProc(kvDialog* dialog, int code, intptr_t value)
         FillOrientationList(dialog);
         Refresh(dialog, false);
         return 0;
-    case ID_LOAD:
-        if (value != EV_COMBO_PICKED && value != EV_SELECTION)
-            return 0;
-        ChooseFromCombo(dialog, ID_LOAD, &AnalysisSelection.loadings, IT_LOADING, nullptr);
-        Refresh(dialog, false);
-        return 0;
     case ID_ORIENTATIONS:
         if (value == EV_SELECTION)
             ToleranceFieldStep(dialog);
-        return 0;
-    case ID_BEHAVIOR:
-    case ID_FAILURE:
-        State.failure = code == ID_FAILURE;
-        SetSensAnalysisType(dialog, State.failure ? 1 : 0);
-        Refresh(dialog, false);
         return 0;
     case ID_TOLERANCE:
         if (value == EV_EDIT_FOCUS_OUT)
             Refresh(dialog, false);
         return 0;
-    case ID_OPTIONS:
-        if (AppRunDialog(dialog, "LAMADLG", OptionDlgCallback, 0) == DLG_OK)
-            RefreshOptionsSummaryLabel(dialog);
-        Refresh(dialog, false);
-        return 0;
-    case ID_MACRO:
-        if (value == EV_COMBO_PICKED)
-            State.macros.selected = DlgGetComboIndex(dialog, ID_MACRO);
-        return 0;
     case DLG_OK:
         if (ValidateTolerances(dialog) == 0)
             return 0;
         AppSendMessage(AnyWidget(dialog), MSG_APPLY, 0);
-        Run(dialog);
-        return 0;
-    case DLG_HELP:
-        ShowHelpTopic(dialog, HELP_SENS_ORIENT_ADEF);
-        return 0;
-    case DLG_CANCEL:
-        EndSpecDialog(dialog, code);
-        return 0;
-    case MSG_CLOSE:
-        CloseOpenResultWindows();
-        EndSpecDialog(dialog, code);
+        RunSensSpec(dialog, Kind, State.spec);
         return 0;
     default:
+        HandleSensSpecMessage(dialog, Kind, State.spec, code, value);
         return 0;
     }
 }
 
 int OpenLamSensOrientSpec(int, kvWidget*, int)
 {
-    CollectSelectedItems(IT_LAMINATE);
-    CollectSelectedLoads(0);
-    ResetSpecValueList(0.0);
-    AppOpenModelessDialog("DEFLAMSENLOR", "Laminate sensitivity to layer orientations - analysis specification",
-                          LamSensOrientDlgProc, 0);
-    return 1;
+    return OpenSensSpec(Kind);
 }
 
 void ResetSensOrientState()
 {
-    FreeAnalysisOptions(&State.lastRun.options);
-    FreeAnalysisOptions(&State.current.options);
+    ResetSensSpecState(State.spec);
     State = SensOrientState{};
 }

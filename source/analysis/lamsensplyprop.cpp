@@ -25,7 +25,6 @@ namespace {
 
 enum SensPlyPropControl : int {
     ID_LAMINATE = 206,
-    ID_LOAD = 214,
     ID_PROPERTY = 568,
     ID_UNITS = 155,
     ID_PLIES = 202,
@@ -33,15 +32,10 @@ enum SensPlyPropControl : int {
     ID_UNIT = 573,
     ID_MINUS = 569,
     ID_PLUS = 570,
-    ID_BEHAVIOR = 571,
-    ID_FAILURE = 347,
-    ID_MACRO = 1137,
-    ID_OPTIONS = 357,
     MSG_APPLY = 1150,
 };
 
 constexpr int HELP_SENS_PPRO_ADEF = 173;
-constexpr int ViewTypeNone = 1;
 constexpr int PropertyCount = 8;
 
 const char* const SensPlyPropertyTexts[PropertyCount + 1] = {"E_1",     "E_2",     "G_12",   "nu_12", "alpha_1",
@@ -57,21 +51,30 @@ struct Tolerance {
 };
 using PlyTolerances = std::array<Tolerance, PropertyCount>;
 
-// What the dialog keeps from program start to exit: the analysis type, the
-// tolerances by ply, the ply and property the fields show, the macro choice
-// and the snapshots of the last run and of now.
+// What the dialog keeps from program start to exit: what both sensitivity
+// dialogs keep, the tolerances by ply and the ply and property the fields
+// show.
 struct SensPlyPropState {
-    bool remembered25D = true;
-    bool failure = false;
+    SensSpecState spec;
     std::map<Handle, PlyTolerances> tolerances;
     Handle shownPly = nullptr;
     int shownProperty = -1;
     int rememberedProperty = 0;
-    SpecMacroChoice macros;
-    SpecSnapshot lastRun;
-    SpecSnapshot current;
 };
 SensPlyPropState State;
+
+void ToleranceNumbers(Handle laminate, std::vector<double>& numbers)
+{
+    for (int var : {VRL_TolMin, VRL_TolMax})
+        for (int i = 0; i < GetItemTblCount(var, laminate); ++i)
+            numbers.push_back(GetItemDoubleTblVar(var, laminate, i));
+    numbers.push_back(GetItemIntVar(laminate, VRL_Variable));
+}
+
+const SensSpecKind Kind = {
+    "DEFLAMSENPLP", "Laminate sensitivity to ply properties - analysis specification",
+    LamSensPlyPropDlgProc, 29, 30, HELP_SENS_PPRO_ADEF, false, ToleranceNumbers,
+};
 
 int Count(const Array* list)
 {
@@ -167,12 +170,6 @@ void FillPlyList(kvDialog* dialog)
         AppListBox_Select(0, list);
 }
 
-int LoadChosen(kvDialog* dialog)
-{
-    kvWidget* combo = AppGetControl(dialog, ID_LOAD);
-    return AppCombo_Count(combo) > 0 && AppCombo_GetIndex(combo) >= 0 && Count(AnalysisSelection.loadings) > 0;
-}
-
 double Given(double tolerance)
 {
     return tolerance == DBL_MAX || tolerance == -DBL_MAX ? 0.0 : tolerance;
@@ -205,40 +202,12 @@ void Apply(kvDialog* dialog)
             SetItemDoubleTblVar(position, Given(tolerance.plus), VRL_TolMax, laminate);
         }
     }
-    State.remembered25D = !State.failure;
-}
-
-int MenuSlot()
-{
-    return State.remembered25D ? 29 : 30;
-}
-
-void TakeCurrentSnapshot()
-{
-    std::vector<double> numbers;
-    Handle laminate = Count(AnalysisSelection.laminates) > 0 ? GetHandleArrayElem(AnalysisSelection.laminates, 0)
-                                                              : nullptr;
-    if (laminate != nullptr) {
-        for (int var : {VRL_TolMin, VRL_TolMax})
-            for (int i = 0; i < GetItemTblCount(var, laminate); ++i)
-                numbers.push_back(GetItemDoubleTblVar(var, laminate, i));
-        numbers.push_back(GetItemIntVar(laminate, VRL_Variable));
-    }
-    numbers.push_back(State.remembered25D ? 1.0 : 0.0);
-    TakeSpecSnapshot(State.current, AnalysisSelection.laminates, AnalysisSelection.loadings, nullptr,
-                     std::move(numbers), true);
+    State.spec.remembered25D = !State.spec.failure;
 }
 
 void Refresh(kvDialog* dialog, bool first)
 {
-    AppSendMessage(AnyWidget(dialog), MSG_APPLY, 0);
-    RefreshSpecMacros(dialog, State.macros, MenuSlot(), ViewTypeNone, first);
-    TakeCurrentSnapshot();
-    if (!SameSpecSnapshot(State.current, State.lastRun)) {
-        if (Handle laminate = GetCurrentItem(IT_LAMINATE))
-            DeleteChildItems(laminate, IT_LAMLRSP);
-        MarkSpecificationChanged();
-    }
+    RefreshSensSpec(dialog, Kind, State.spec, first);
 }
 
 // Shows the refused row's ply, selects it and focuses the failing field.
@@ -304,21 +273,6 @@ int ValidateTolerances(kvDialog* dialog)
     return 1;
 }
 
-void Run(kvDialog* dialog)
-{
-    if (State.failure && Count(AnalysisSelection.loadings) > 0)
-        SetItemByHandle(GetHandleArrayElem(AnalysisSelection.loadings, 0));
-    if (PrepareSelectedLaminates(dialog, MenuSlot(), false) == 0)
-        return;
-    if (State.failure && Count(AnalysisSelection.loadings) > 0)
-        SetItemByHandle(GetHandleArrayElem(AnalysisSelection.loadings, 0));
-    SaveAnalysisSelection();
-    TakeCurrentSnapshot();
-    CopySpecSnapshot(State.lastRun, State.current);
-    RunSpecMacro(dialog, State.macros);
-    RestoreAnalysisSelection();
-}
-
 // Tolerances of plies deleted since the last opening go.
 void ForgetDeletedPlies()
 {
@@ -333,27 +287,14 @@ void ForgetDeletedPlies()
 
 void Initialise(kvDialog* dialog)
 {
-    ResetSpecSnapshot(State.lastRun);
-    ResetSpecSnapshot(State.current);
-    State.failure = !State.remembered25D;
-    SetSensAnalysisType(dialog, State.failure ? 1 : 0);
-    FillComboWithItems(dialog, ID_LAMINATE, IT_LAMINATE, EnsureSelectionList(&AnalysisSelection.laminates),
-                       OrdinaryLaminateFilter);
-    FillComboWithItems(dialog, ID_LOAD, IT_LOADING, EnsureSelectionList(&AnalysisSelection.loadings), nullptr);
+    BeginSensSpecInit(dialog, State.spec);
     FillPlyList(dialog);
     FillComboWithTexts(dialog, ID_PROPERTY, SensPlyPropertyTexts, State.rememberedProperty);
     ForgetDeletedPlies();
     State.shownPly = nullptr;
     State.shownProperty = -1;
     ShowPlyPropertyTolerance(dialog);
-    if (GetItemCount(IT_LOADING) == 0) {
-        kvWidget* combo = AppGetControl(dialog, ID_LOAD);
-        AppCombo_Insert("No loads in the active case", combo, -1);
-        AppCombo_SetIndex(combo, AppCombo_Count(combo) - 1);
-        DlgEnable(dialog, DLG_OK, 0);
-    }
-    State.macros.macros.clear();
-    Refresh(dialog, true);
+    EndSensSpecInit(dialog, Kind, State.spec);
 }
 
 void RunUnits(kvDialog* dialog)
@@ -396,75 +337,39 @@ int LamSensPlyPropDlgProc(kvDialog* dialog, int code, intptr_t value)
             Refresh(dialog, false);
         }
         return 0;
-    case ID_LOAD:
-        if (value != EV_COMBO_PICKED && value != EV_SELECTION)
-            return 0;
-        ChooseFromCombo(dialog, ID_LOAD, &AnalysisSelection.loadings, IT_LOADING, nullptr);
-        Refresh(dialog, false);
-        return 0;
     case ID_UNITS:
         RunUnits(dialog);
-        return 0;
-    case ID_BEHAVIOR:
-    case ID_FAILURE:
-        State.failure = code == ID_FAILURE;
-        SetSensAnalysisType(dialog, State.failure ? 1 : 0);
-        Refresh(dialog, false);
         return 0;
     case ID_MINUS:
     case ID_PLUS:
         if (value == EV_EDIT_FOCUS_OUT)
             Refresh(dialog, false);
         return 0;
-    case ID_OPTIONS:
-        if (AppRunDialog(dialog, "LAMADLG", OptionDlgCallback, 0) == DLG_OK)
-            RefreshOptionsSummaryLabel(dialog);
-        Refresh(dialog, false);
-        return 0;
-    case ID_MACRO:
-        if (value == EV_COMBO_PICKED)
-            State.macros.selected = DlgGetComboIndex(dialog, ID_MACRO);
-        return 0;
     case DLG_OK:
         AppSendMessage(AnyWidget(dialog), MSG_APPLY, 0);
         if (Count(AnalysisSelection.laminates) == 0)
             return 0;
-        if (State.failure && !LoadChosen(dialog)) {
+        if (State.spec.failure && !SensLoadChosen(dialog)) {
             AppMessage(dialog, "No suitable loadings in this case");
             return 0;
         }
         if (ValidateTolerances(dialog) == 0)
             return 0;
-        Run(dialog);
-        return 0;
-    case DLG_HELP:
-        ShowHelpTopic(dialog, HELP_SENS_PPRO_ADEF);
-        return 0;
-    case DLG_CANCEL:
-        EndSpecDialog(dialog, code);
-        return 0;
-    case MSG_CLOSE:
-        CloseOpenResultWindows();
-        EndSpecDialog(dialog, code);
+        RunSensSpec(dialog, Kind, State.spec);
         return 0;
     default:
+        HandleSensSpecMessage(dialog, Kind, State.spec, code, value);
         return 0;
     }
 }
 
 int OpenLamSensPlyPropSpec(int, kvWidget*, int)
 {
-    CollectSelectedItems(IT_LAMINATE);
-    CollectSelectedLoads(0);
-    ResetSpecValueList(0.0);
-    AppOpenModelessDialog("DEFLAMSENPLP", "Laminate sensitivity to ply properties - analysis specification",
-                          LamSensPlyPropDlgProc, 0);
-    return 1;
+    return OpenSensSpec(Kind);
 }
 
 void ResetSensPlyPropState()
 {
-    FreeAnalysisOptions(&State.lastRun.options);
-    FreeAnalysisOptions(&State.current.options);
+    ResetSensSpecState(State.spec);
     State = SensPlyPropState{};
 }

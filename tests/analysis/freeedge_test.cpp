@@ -73,14 +73,7 @@ protected:
         Handle load = CreateStoreItem(IT_LOADING);
         SetItemStringVar(VRD_Name, load, name);
         SetItemIntVar(VRD_Type, LOAD_FORCE0, load);
-        Handle part = CreateStoreItem(IT_LOADPART);
-        SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, part);
-        SetItemIntVar(VRD_Choice, LOADING_A, part);
-        for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
-            SetItemDoubleVar(0.0, var, part);
-        SetItemDoubleVar(nx, VRD_f1, part);
-        SetItemDoubleVar(ny, VRD_f2, part);
-        SetSurface(part, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+        AddVariableForces(load, nx, ny);
         return load;
     }
 

@@ -1,6 +1,7 @@
 // The laminate sensitivity to layer orientations driven headless: the
 // orientation list, the tolerances and their checks, the analysis-type
 // switch without loads, and the change check between runs.
+#include "report_lines.h"
 #include "spec_fixture.h"
 
 #include "rules/rules.h"
@@ -255,7 +256,17 @@ TEST_F(SensOrientTest, TheShippedRulesReportTheExtremesOverTheToleranceCorners)
     EXPECT_EQ(angles, nominal);
 
     EXPECT_NE(page.find("Sensitivity to layer orientations, 2.5D behavior Q"), std::string::npos) << page;
-    EXPECT_NE(page.find("E_x"), std::string::npos) << page;
+    // The page prints the extremes of E_x in the display unit and the
+    // orientations of the laminate of smallest E_x.
+    const std::vector<std::string> ex = RowWords(page, "E_x");
+    ASSERT_EQ(ex.size(), 7u) << page;
+    EXPECT_EQ(ex[1], GetUnitLabel(QC_MODULUS));
+    ExpectRelative(RowNumber(ex, 3), ConvertToUnit(QC_MODULUS, lowest), 1e-5, 0.0, "printed smallest E_x");
+    ExpectRelative(RowNumber(ex, 4), ConvertToUnit(QC_MODULUS, GetItemDoubleTblVar(VRLS_Max_Eng, result, 0)), 1e-5,
+                   0.0, "printed largest E_x");
+    const std::vector<std::string> first = RowWords(page, "1");
+    ASSERT_EQ(first.size(), 3u) << page;
+    EXPECT_EQ(RowNumber(first, 1), turned[0]) << page;
 }
 
 // For failure the shipped rules give the smallest and largest first-ply
@@ -268,15 +279,7 @@ TEST_F(SensOrientTest, TheShippedFailureRulesGiveTheReserveFactorsOfTheCornerLam
     SetClipsPathSource(ShippedRules);
     AddCarbonStrengthSets(plyA);
     SetPlainFailureOptions(options, CRIT_MAX_STRESS);
-    SetCurrentItem(loading);
-    Handle variablePart = CreateStoreItem(IT_LOADPART);
-    SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, variablePart);
-    SetItemIntVar(VRD_Choice, LOADING_A, variablePart);
-    for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
-        SetItemDoubleVar(0.0, var, variablePart);
-    SetItemDoubleVar(100e3, VRD_f1, variablePart);
-    SetItemDoubleVar(50e3, VRD_f2, variablePart);
-    SetSurface(variablePart, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+    AddVariableForces(loading, 100e3, 50e3);
     Handle cross = Angles("X", {0, 90, 90, 0});
     Select(&AnalysisSelection.laminates, {cross});
     AddMacro(33, 1, "Failure sensitivity to layer orientations", ShippedMacroFolder + "/lamsen_orientfpf.kmf");
@@ -290,15 +293,7 @@ TEST_F(SensOrientTest, TheShippedFailureRulesGiveTheReserveFactorsOfTheCornerLam
 
     Handle result = SensitivityResult(cross);
     ASSERT_NE(result, nullptr);
-    auto directRF = [&](double d0, double d90) {
-        Handle direct = Angles("Direct", {d0, 90 + d90, 90 + d90, d0});
-        LamAssignFailureFuncs();
-        SetCurrentItem(loading);
-        EvaluateVar(VRL_RF);
-        const double rf = GetDoubleVar(VRL_RF);
-        DeleteStoreItem(direct);
-        return rf;
-    };
+    auto directRF = [&](double d0, double d90) { return DirectRF(Angles("Direct", {d0, 90 + d90, 90 + d90, d0})); };
     double low = directRF(0, 0), high = low;
     ExpectRelative(GetItemDoubleTblVar(VRLS_Values, result, 0), low, 1e-9, 0.0, "nominal RF");
     for (double d0 : {-4.0, 4.0})
@@ -315,7 +310,10 @@ TEST_F(SensOrientTest, TheShippedFailureRulesGiveTheReserveFactorsOfTheCornerLam
     ExpectRelative(GetItemDoubleTblVar(VRLS_Min_MS, result, 0), low - 1.0, 1e-9, 0.0, "smallest MS");
 
     EXPECT_NE(page.find("Load P1"), std::string::npos) << page;
-    EXPECT_NE(page.find("Reserve factor"), std::string::npos) << page;
+    const std::vector<std::string> rf = RowWords(page, "Reserve");
+    ASSERT_EQ(rf.size(), 6u) << page;
+    ExpectRelative(RowNumber(rf, 4), low, 1e-5, 0.0, "printed smallest RF");
+    ExpectRelative(RowNumber(rf, 5), high, 1e-5, 0.0, "printed largest RF");
 }
 
 } // namespace

@@ -154,4 +154,33 @@ protected:
     }
 
     int OptionInt(int var) const { return GetItemIntVar(options, var); }
+
+    // The first-ply failure reserve factor of the laminate under the
+    // fixture's loading, computed directly; the laminate is deleted after.
+    double DirectRF(Handle laminate) const
+    {
+        SetCurrentItem(laminate);
+        LamAssignFailureFuncs();
+        SetCurrentItem(loading);
+        EvaluateVar(VRL_RF);
+        const double rf = GetDoubleVar(VRL_RF);
+        DeleteStoreItem(laminate);
+        return rf;
+    }
+
+    // A variable part of the in-plane forces N_x and N_y alone, added to the
+    // loading.
+    static Handle AddVariableForces(Handle load, double nx, double ny)
+    {
+        SetCurrentItem(load);
+        Handle part = CreateStoreItem(IT_LOADPART);
+        SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, part);
+        SetItemIntVar(VRD_Choice, LOADING_A, part);
+        for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
+            SetItemDoubleVar(0.0, var, part);
+        SetItemDoubleVar(nx, VRD_f1, part);
+        SetItemDoubleVar(ny, VRD_f2, part);
+        SetSurface(part, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+        return part;
+    }
 };

@@ -86,11 +86,14 @@ protected:
 };
 
 // Typed fields and clicked boxes sample on the worker while the event loop
-// runs; the run leaves its results and the dialog its specification title.
+// runs; the run leaves its results, the dialog its specification title and
+// the shipped report its page in a result window.
 TEST_F(QtProbSpecDialogTest, TheTemplatesSampleOnTheWorkerAndRender)
 {
     ProbFixedSeed = 4711;
-    AddMacro(38, 1, "Probabilistic 2.5D", folder.Write("p.kmf", "\"study\"\n"));
+    MacroRegistry.push_back(
+        MacroFileEntry{0, -1, std::string(KORVAN_TEST_DATA_DIR "/../../data/macros/lamprob_25d.kmf"), {}, {}});
+    ASSERT_EQ(LoadMacroHeaders(1), 1);
     Open<ProbLam25DDlgProc>("DEFPLYPROPAB2DDLG", 0);
     ASSERT_TRUE(AppDialogHasWindow(Opened()));
     Settle();
@@ -117,6 +120,17 @@ TEST_F(QtProbSpecDialogTest, TheTemplatesSampleOnTheWorkerAndRender)
     EXPECT_EQ(GetItemIntVar(item, VRPB_VarFilter), 8);
     EXPECT_EQ(AppGetWindowTitle(AnyWidget(Opened())), "Laminate 2.5D probabilistic - analysis specification");
     EXPECT_TRUE(WidgetOf(Opened(), 1224)->isEnabled());
+    QWidget* page = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle().contains("Probabilistic 2.5D behavior"))
+            page = widget;
+    ASSERT_NE(page, nullptr);
+    const QString folderName = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    if (!folderName.isEmpty()) {
+        page->resize(1000, 520);
+        Settle();
+        page->grab().save(QDir(folderName).filePath("RESULT_lamprob_25d.png"));
+    }
     CloseOpened();
 
     Open<ProbLoadResponseDlgProc>("LAMLRSPPROBABDLG", 0);

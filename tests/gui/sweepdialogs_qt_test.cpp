@@ -4,12 +4,17 @@
 #include "analysis/spec_fixture.h"
 
 #include "gui/dialog_internal.h"
+#include "rules/rules.h"
+#include "support/failuresetup.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QWidget>
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -114,6 +119,70 @@ TEST_F(QtSweepDialogTest, TheTemplateOfCreatePlyRenders)
     EXPECT_EQ(AppRunDialog(nullptr, "MICROMECHCREATEPLY", CreatePlyDlgProc, 0), DLG_CANCEL);
     AppHooks.dialogShown = nullptr;
     EXPECT_EQ(GetItemCount(IT_PLY), pliesBefore);
+}
+
+const std::string ShippedData = KORVAN_TEST_DATA_DIR "/../../data";
+
+std::optional<std::string> ShippedRules(int index)
+{
+    return index == 0 ? std::optional<std::string>(ShippedData + "/rules") : std::nullopt;
+}
+
+// The visible top-level window whose title holds the text; null when none.
+QWidget* WindowTitled(const char* text)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle().contains(text))
+            return widget;
+    return nullptr;
+}
+
+void PicturePage(QWidget* page, const char* name)
+{
+    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    if (page == nullptr || folder.isEmpty())
+        return;
+    page->resize(900, 560);
+    Settle();
+    page->grab().save(QDir(folder).filePath(QString(name) + ".png"));
+}
+
+// OK with the shipped rules and reports opens the page of each analysis
+// type in a result window; both are pictured.
+TEST_F(QtSweepDialogTest, ThePlyPropertyReportsOpenTheirPages)
+{
+    for (const char* file : {"lamsen_ppro25d.kmf", "lamsen_pprofpf.kmf"})
+        MacroRegistry.push_back(MacroFileEntry{0, -1, ShippedData + "/macros/" + file, {}, {}});
+    ASSERT_EQ(LoadMacroHeaders(2), 2);
+    ASSERT_EQ(CreateClipsEnvironment(), 0);
+    ClearClipsEnvironment();
+    SetClipsPathSource(ShippedRules);
+    for (Handle ply : {plyA, plyB}) {
+        MakeUnidirectionalPly(ply);
+        AddCarbonStrengthSets(ply);
+    }
+    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+    AddVariableForces(loading, 100e3, 20e3);
+
+    Open<LamSensPlyPropDlgProc>("DEFLAMSENPLP", 0);
+    Settle();
+    TypeInto(Opened(), 569, "10");
+    TypeInto(Opened(), 570, "20");
+    AppDispatchMessage(AnyWidget(Opened()), DLG_OK, EV_CLICKED);
+    Settle();
+    QWidget* behaviour = WindowTitled("Sensitivity to a ply property");
+    ASSERT_NE(behaviour, nullptr);
+    PicturePage(behaviour, "RESULT_lamsen_ppro25d");
+
+    AppSetCheck(Opened(), 347, 1);
+    AppDispatchMessage(AnyWidget(Opened()), 347, EV_CLICKED);
+    AppDispatchMessage(AnyWidget(Opened()), DLG_OK, EV_CLICKED);
+    Settle();
+    QWidget* failure = WindowTitled("Failure sensitivity to a ply property");
+    ASSERT_NE(failure, nullptr);
+    PicturePage(failure, "RESULT_lamsen_pprofpf");
+    SetClipsPathSource(nullptr);
+    CloseOpenResultWindows();
 }
 
 } // namespace
