@@ -157,38 +157,55 @@ void ReleaseResultBlock(LamResultBlocks::node_type node)
     spareResultNodes.push_back(std::move(node));
 }
 
-// Writes the texts and values of image i of the block into its new item.
+// Writes the texts and values of image i of the block into its new item,
+// whose text cells all hold null: where the texts lie at their places, all
+// of them at once, as writing them one by one leaves them.
 void WriteResultImage(const LamResultBlock& block, int i, Handle item, const DoubleVarList<3 * MAX_RESULT_KINDS>& rf)
 {
     const LamResultImage& image = block.images[static_cast<size_t>(i)];
-    if (image.reset) {
-        ResetLamKindResults(item);
-        return;
-    }
-    if (image.copyOf >= 0) {
-        // Every text and value of the earlier image, which nothing has
-        // changed since the copy was taken.
-        const LamResultImage& source = block.images[static_cast<size_t>(image.copyOf)];
-        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
-            int t = 0;
-            for (int var : KindTextVars(k))
-                SetItemStringVar(var, item, CopiedImageText(source, k, t++));
-        }
-        rf.Write(item, source.values);
-        return;
-    }
+    // A copy gets every text and value of the earlier image, which nothing
+    // has changed since the copy was taken; a reset result "-" and undefined
+    // values throughout (ResetLamKindResults).
+    const LamResultImage* source =
+        !image.reset && image.copyOf >= 0 ? &block.images[static_cast<size_t>(image.copyOf)] : nullptr;
+    const char* texts[4 * MAX_RESULT_KINDS];
+    int vars[4 * MAX_RESULT_KINDS];
+    int places[4 * MAX_RESULT_KINDS];
+    int count = 0;
+    const LamTextPlaces& textPlaces = LayoutLists<LamTextPlaces>();
     for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
         int t = 0;
         for (int var : KindTextVars(k)) {
-            if ((image.textsSet >> (4 * k + t) & 1) != 0)
-                SetItemStringVar(var, item, image.texts[k][t].c_str());
+            const char* text = image.reset        ? NoText
+                               : source != nullptr ? CopiedImageText(*source, k, t)
+                               : (image.textsSet >> (4 * k + t) & 1) != 0 ? image.texts[k][t].c_str()
+                                                                          : nullptr;
+            if (text != nullptr) {
+                texts[count] = text;
+                vars[count] = var;
+                places[count] = textPlaces.places[k][t];
+                ++count;
+            }
             ++t;
         }
     }
-    if (image.valuesSet == AllImageValues)
+    if (textPlaces.In(item)) {
+        SetFreshItemTextsAtPlaces(item, places, texts, count, 0);
+    } else {
+        for (int c = 0; c < count; ++c)
+            SetItemStringVar(vars[c], item, texts[c]);
+    }
+    if (image.reset) {
+        double undefined[3 * MAX_RESULT_KINDS];
+        std::fill(std::begin(undefined), std::end(undefined), DBL_MAX);
+        rf.Write(item, undefined);
+    } else if (source != nullptr) {
+        rf.Write(item, source->values);
+    } else if (image.valuesSet == AllImageValues) {
         rf.Write(item, image.values);
-    else
+    } else {
         rf.WriteSome(item, image.values, image.valuesSet);
+    }
 }
 
 void CreatePendingResults(Handle response)
