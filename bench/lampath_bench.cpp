@@ -16,7 +16,9 @@
 // measured against the reference's Tsai-Wu failure after a load edit. By
 // callgrind, one study run took about 119,000 instructions on 8 layers and
 // 596,000 on 64 while a loading edit sent every run down the complete path;
-// with loading edits on the load-only path, about 48,000 and 175,000.
+// with loading edits on the load-only path, about 48,000 and 175,000; with
+// the reader's first look writing the pending laminate results' texts all at
+// once, about 46,000 and 173,000.
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"

@@ -2,7 +2,7 @@
 // lists and tables a state holds during an evaluation (shared with the
 // degraded pass), and filling and releasing a state for one first-ply-failure
 // evaluation.
-#include "failure/fpf_internal.h"
+#include "failure/evalstate_internal.h"
 
 #include "failure/criteria_internal.h"
 #include "laminate/laminate.h"
@@ -155,24 +155,6 @@ struct LayerResultChildFinder {
     }
 };
 
-// Sets element i of one of the state's lists as SetHandleArrayElem or
-// SetDoubleArrayElem would: written in place when the list has room for it
-// (CreateLayerLists gives every layer room). A state list is no case's
-// current-item list, so a handle in it is nobody's current item.
-template <typename T>
-[[gnu::always_inline]] inline void SetStateListElem(Array* list, int i, T value)
-{
-    if (list != nullptr && list->data != nullptr && i >= 0 && i < list->capacity) {
-        static_cast<T*>(list->data)[i] = value;
-        if (list->count <= i)
-            list->count = i + 1;
-    } else if constexpr (std::is_same_v<T, Handle>) {
-        SetHandleArrayElem(i, list, value);
-    } else {
-        SetDoubleArrayElem(i, list, value);
-    }
-}
-
 // The strength items of a ply as a layer uses them: the first-failure item
 // and the one in use.
 struct PlyStrengthItems {
@@ -271,17 +253,14 @@ struct LamResultKeyPlaces {
 
 bool HasLayerEntry(const FailureEvalState* state, const void* table, int i);
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
-struct PointResponsePlaces;
 const PointResponsePlaces& PointResponsePlacesOfLayout();
 struct ConstantPartBits;
 ConstantPartBits* KeptConstantPartBits(FailureEvalState* state, const PointResponsePlaces& places);
 [[gnu::always_inline]] inline void ReadWalkedPointValues(const PointResponsePlaces& places,
                                                          ConstantPartBits* keptBits, int i, Handle constantPart,
                                                          Handle variablePart, LayerPointValues* values);
-struct NewLayerResultPlaces;
 Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
                              int resType, bool pending);
-const NewLayerResultPlaces* NewLayerResultPlacesIfDirect();
 
 // What the set-up looks for among the laminate load response's children:
 // its first constant and first variable load-response part
@@ -335,64 +314,6 @@ struct LamResponseChildFinder {
     }
 };
 
-// The state's seven handle lists as the walk over the layers fills them:
-// where every list has room for all layers (CreateLayerLists gives it), a
-// layer's elements are written at their places and the counts are raised
-// once where the walk ends, as setting the elements one by one leaves them;
-// else each element is set as SetStateListElem sets it.
-class LayerListFill {
-public:
-    enum List { LayerResults, Layers, ConstParts, VarParts, RFResults, FirstFailure, InUse, Count };
-
-    LayerListFill(FailureEvalState* state, int n)
-        : lists_{state->layerResults,  state->layers,          state->layerConstParts, state->layerVarParts,
-                 state->layerRFResults, state->firstFailureStrengths, state->strengthsInUse}
-    {
-        // The elements of each list are taken as it is found roomy; they are
-        // read only when all are.
-        bool roomy = n > 0;
-        for (int l = 0; l < Count && roomy; ++l) {
-            const Array* list = lists_[l];
-            roomy = list != nullptr && list->data != nullptr && list->capacity >= n;
-            data_[l] = roomy ? static_cast<Handle*>(list->data) : nullptr;
-        }
-        roomy_ = roomy;
-    }
-
-    bool Roomy() const { return roomy_; }
-
-    // Element i of list l.
-    void Set(List l, int i, Handle value)
-    {
-        if (roomy_)
-            data_[l][i] = value;
-        else
-            SetStateListElem(lists_[l], i, value);
-    }
-
-    // The walk ends with `done` layers set in every list.
-    void Finish(int done) const
-    {
-        if (!roomy_)
-            return;
-        for (Array* list : lists_)
-            if (list->count < done)
-                list->count = done;
-    }
-
-private:
-    Array* lists_[Count];
-    Handle* data_[Count];
-    bool roomy_ = false;
-};
-
-// The elements of a state list that has room for n layers (as LayerListFill
-// finds it roomy), else null.
-Handle* RoomyStateList(Array* list, int n)
-{
-    return list != nullptr && list->data != nullptr && list->capacity >= n ? static_cast<Handle*>(list->data) : nullptr;
-}
-
 // The criterion of the plies of the layers as the walk over the layers finds
 // it (PlyFailureFunc), while the plies have one and it is registered.
 struct LayerCriteria {
@@ -440,15 +361,6 @@ bool AssignWalkedFailureFuncs(FailureEvalState* state, const LayerCriteria& crit
     extRequest |= entry->flags & FCF_EXT_REQUEST;
     SetCurrentItem(layers[n - 1]);
     return true;
-}
-
-// Whether the registered criterion is one of the plain loop's, which the
-// state's point values give, without a request for the extended data: a
-// layer of it needs no parts as items.
-[[gnu::noinline]] bool PlainRegisteredCriterion(int criterion)
-{
-    const FailureCriterion& entry = GetFailureCriteria()[criterion];
-    return (entry.flags & FCF_EXT_REQUEST) == 0 && PreparedPlaneCriterion::Prepares(entry.evaluate);
 }
 
 // The children as the finder finds them once the layer result's records
@@ -619,193 +531,6 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
     return 1;
 }
 
-// The point variables of a layer load response in the order of
-// PartPointValues: the stresses of the three points, their strains, their
-// out-of-plane shear stresses.
-constexpr int POINT_STRESS_VALUES = 9;
-constexpr int POINT_SHEAR_VALUES = 6;
-constexpr int POINT_RESPONSE_VALUES = 2 * POINT_STRESS_VALUES + POINT_SHEAR_VALUES;
-static_assert(sizeof(PartPointValues) == POINT_RESPONSE_VALUES * sizeof(double));
-
-struct PointResponseList : DoubleVarList<POINT_RESPONSE_VALUES> {
-    PointResponseList() : DoubleVarList<POINT_RESPONSE_VALUES>(Vars().data()) {}
-
-    static std::array<int, POINT_RESPONSE_VALUES> Vars()
-    {
-        std::array<int, POINT_RESPONSE_VALUES> vars;
-        for (int p = 0; p < 3; ++p) {
-            std::copy_n(PointResponse[p].stress, 3, vars.data() + 3 * p);
-            std::copy_n(PointResponse[p].strain, 3, vars.data() + POINT_STRESS_VALUES + 3 * p);
-            std::copy_n(PointResponse[p].shear, 2, vars.data() + 2 * POINT_STRESS_VALUES + 2 * p);
-        }
-        return vars;
-    }
-};
-
-// Where the point variables lie as three runs in a layer load response:
-// the stresses of each direction j (1, 2, 6) in turn at the points bottom,
-// middle, top (stress[p][j] the (3 j + 2 - p)-th of its run), the strains
-// likewise, and the shear stresses tau23 then tau13 each at the points top,
-// middle, bottom (shear[p][1] the p-th, shear[p][0] the (3 + p)-th).
-struct PointResponseRuns {
-    int stress = -1; // place of the first of each run
-    int strain = -1;
-    int shear = -1;
-
-    PointResponseRuns() = default;
-
-    // The runs of the places in the order of PointResponseList, or none
-    // (stress -1) when they do not lie so.
-    explicit PointResponseRuns(const int* places)
-    {
-        const int stressBase = places[3 * 2];
-        const int strainBase = places[POINT_STRESS_VALUES + 3 * 2];
-        const int shearBase = places[2 * POINT_STRESS_VALUES + 1];
-        bool runs = true;
-        for (int p = 0; p < 3; ++p) {
-            for (int j = 0; j < 3; ++j) {
-                const int offset = static_cast<int>(sizeof(double)) * (3 * j + 2 - p);
-                runs = runs && places[3 * p + j] == stressBase + offset &&
-                       places[POINT_STRESS_VALUES + 3 * p + j] == strainBase + offset;
-            }
-            runs = runs && places[2 * POINT_STRESS_VALUES + 2 * p] ==
-                               shearBase + static_cast<int>(sizeof(double)) * (3 + p) &&
-                   places[2 * POINT_STRESS_VALUES + 2 * p + 1] == shearBase + static_cast<int>(sizeof(double)) * p;
-        }
-        if (runs) {
-            stress = stressBase;
-            strain = strainBase;
-            shear = shearBase;
-        }
-    }
-};
-
-// The places of the point variables in a layer load response, in the order
-// of PointResponseList, when every one of them is read at its place
-// (DirectPlace), and their runs when they lie so; else the list reads them.
-struct PointResponsePlaces {
-    PointResponseList list;
-    int owner = -1;
-    bool direct = true;
-    int places[POINT_RESPONSE_VALUES];
-    PointResponseRuns runs;
-
-    PointResponsePlaces()
-    {
-        const std::array<int, POINT_RESPONSE_VALUES> vars = PointResponseList::Vars();
-        owner = vars[0] >= 0 && vars[0] < BUILTIN_VAR_COUNT ? GetVarDef(vars[0])->ownerType : -1;
-        for (int i = 0; i < POINT_RESPONSE_VALUES; ++i) {
-            places[i] = DirectPlace(owner, vars[i], SK_DOUBLE);
-            direct = direct && places[i] >= 0;
-        }
-        if (direct)
-            runs = PointResponseRuns(places);
-    }
-};
-
-// Two doubles, and their bits, as one vector.
-using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
-using DoublePairBits = int64_t __attribute__((vector_size(2 * sizeof(double))));
-
-// Lanes (2 or 4) doubles, and their bits, as one vector.
-template <int Lanes> struct DoubleLanes;
-template <> struct DoubleLanes<2> {
-    using Values = DoublePair;
-    using Bits = DoublePairBits;
-};
-template <> struct DoubleLanes<4> {
-    using Values = double __attribute__((vector_size(4 * sizeof(double))));
-    using Bits = int64_t __attribute__((vector_size(4 * sizeof(double))));
-};
-
-// The Lanes values from the k-th of a run at first, as the evaluation reads
-// them (ResponseValue), each put where put(k, value) puts the k-th: a value
-// whose magnitude reaches RF_CRIT becomes +0, every other (NaN too) keeps its
-// bits.
-template <int Lanes, typename Put>
-[[gnu::always_inline]] inline void ReadResponseLanes(const char* first, int k, Put& put)
-{
-    using Values = typename DoubleLanes<Lanes>::Values;
-    using Bits = typename DoubleLanes<Lanes>::Bits;
-    Bits bits;
-    std::memcpy(&bits, first + sizeof(double) * k, sizeof bits);
-    const Bits magnitudeOnly = bits & INT64_MAX;
-    Values magnitude;
-    std::memcpy(&magnitude, &magnitudeOnly, sizeof magnitude);
-    const Bits keptBits = bits & ~(magnitude >= RF_CRIT);
-    Values kept;
-    std::memcpy(&kept, &keptBits, sizeof kept);
-#pragma GCC unroll 4
-    for (int l = 0; l < Lanes; ++l)
-        put(k + l, kept[l]);
-}
-
-// The values of a run of Count doubles at the place in the item, as
-// ReadResponseLanes reads them, each put as soon as it is read: Lanes (2 or
-// 4) at a time, then two, then one.
-template <int Count, int Lanes, typename Put>
-[[gnu::always_inline]] inline void ReadResponseRunInto(Handle item, int place, Put put)
-{
-    static_assert(Lanes == 2 || Lanes == 4);
-    const char* first = reinterpret_cast<const char*>(item) + place;
-    int k = 0;
-    if constexpr (Lanes == 4) {
-#pragma GCC unroll 4
-        for (; k + 4 <= Count; k += 4)
-            ReadResponseLanes<4>(first, k, put);
-    }
-#pragma GCC unroll 8
-    for (; k + 2 <= Count; k += 2)
-        ReadResponseLanes<2>(first, k, put);
-    for (; k < Count; ++k) {
-        double value;
-        std::memcpy(&value, first + sizeof(double) * k, sizeof value);
-        put(k, ResponseValue(value));
-    }
-}
-
-static_assert(std::is_trivially_copyable_v<PartPointValues>);
-
-// The point values of a load-response part; zeros for none. The values of
-// PartPointValues lie in the order of PointResponseList.
-template <int Lanes = 2>
-[[gnu::always_inline]] inline void ReadPartPointValuesAt(const PointResponsePlaces& places, Handle part,
-                                                         PartPointValues* values)
-{
-    if (part == nullptr) {
-        *values = NoPartValues;
-        return;
-    }
-    if (places.runs.stress >= 0 && part->type == places.owner) {
-        // Each run read Lanes values at a time, each put in its place as it
-        // is read: the k-th of a stress or strain run is [2 - k % 3][k / 3],
-        // the k-th of the shear run [k % 3][k < 3 ? 1 : 0].
-        ReadResponseRunInto<9, Lanes>(part, places.runs.stress,
-                               [values](int k, double value) __attribute__((always_inline)) {
-                                   values->stress[2 - k % 3][k / 3] = value;
-                               });
-        ReadResponseRunInto<9, Lanes>(part, places.runs.strain,
-                               [values](int k, double value) __attribute__((always_inline)) {
-                                   values->strain[2 - k % 3][k / 3] = value;
-                               });
-        ReadResponseRunInto<6, Lanes>(part, places.runs.shear,
-                               [values](int k, double value) __attribute__((always_inline)) {
-                                   values->shear[k % 3][k < 3 ? 1 : 0] = value;
-                               });
-        return;
-    }
-    double read[POINT_RESPONSE_VALUES];
-    if (places.direct && part->type == places.owner) {
-        for (int i = 0; i < POINT_RESPONSE_VALUES; ++i)
-            read[i] = ResponseValue(DoubleAt(part, places.places[i]));
-    } else {
-        places.list.Read(part, read);
-        for (double& value : read)
-            value = ResponseValue(value);
-    }
-    std::memcpy(values, read, sizeof *values);
-}
-
 // The point values of both parts at the places looked up for them.
 [[gnu::always_inline]] inline void ReadLayerPointValuesAt(const PointResponsePlaces& places, Handle constantPart,
                                                           Handle variablePart, LayerPointValues* values)
@@ -844,14 +569,6 @@ struct alignas(16) ConstantPartBitsHead {
     PointResponseRuns runs;
 };
 
-// The bytes of a per-layer point-value table for room layers with its kept
-// bits.
-size_t LayerTableBytes(int room)
-{
-    const size_t rows = static_cast<size_t>(room);
-    return rows * sizeof(LayerPointValues) + sizeof(ConstantPartBitsHead) + rows * sizeof(ConstantPartBits);
-}
-
 ConstantPartBitsHead* ConstantBitsHeadOf(LayerPointValues* table, int room)
 {
     static_assert(sizeof(LayerPointValues) % alignof(ConstantPartBitsHead) == 0 &&
@@ -863,17 +580,6 @@ ConstantPartBitsHead* ConstantBitsHeadOf(LayerPointValues* table, int room)
 ConstantPartBits* ConstantBitsOf(LayerPointValues* table, int room)
 {
     return reinterpret_cast<ConstantPartBits*>(ConstantBitsHeadOf(table, room) + 1);
-}
-
-// A new table's kept bits: none.
-void ForgetConstantPartBits(LayerPointValues* table, int room)
-{
-    ConstantPartBitsHead* head = ConstantBitsHeadOf(table, room);
-    head->owner = -1;
-    head->runs = PointResponseRuns();
-    ConstantPartBits* bits = ConstantBitsOf(table, room);
-    for (int i = 0; i < room; ++i)
-        bits[i].kept = false;
 }
 
 // The kept bits of the state's table for a walk that reads at the places:
@@ -1053,17 +759,35 @@ void ReadStrengthValues(Handle item, StrengthValues* values)
     std::copy_n(read + STRENGTH_VALUES, STRAIN_VALUES, values->strains);
 }
 
-// The state's handle lists and ILSS lists, in the order CreateLayerLists
-// creates them.
-constexpr int STATE_LIST_COUNT = 9;
-std::array<Array**, STATE_LIST_COUNT> StateLists(FailureEvalState* state)
+} // namespace
+
+// Whether the registered criterion is one of the plain loop's, which the
+// state's point values give, without a request for the extended data: a
+// layer of it needs no parts as items.
+[[gnu::noinline]] bool PlainRegisteredCriterion(int criterion)
 {
-    return {&state->layerResults,  &state->layerConstParts,       &state->layerVarParts,
-            &state->layerRFResults, &state->layers,                &state->firstFailureStrengths,
-            &state->strengthsInUse, &state->ilssByBottom,          &state->ilssByTop};
+    const FailureCriterion& entry = GetFailureCriteria()[criterion];
+    return (entry.flags & FCF_EXT_REQUEST) == 0 && PreparedPlaneCriterion::Prepares(entry.evaluate);
 }
 
-} // namespace
+// The bytes of a per-layer point-value table for room layers with its kept
+// bits.
+size_t LayerTableBytes(int room)
+{
+    const size_t rows = static_cast<size_t>(room);
+    return rows * sizeof(LayerPointValues) + sizeof(ConstantPartBitsHead) + rows * sizeof(ConstantPartBits);
+}
+
+// A new table's kept bits: none.
+void ForgetConstantPartBits(LayerPointValues* table, int room)
+{
+    ConstantPartBitsHead* head = ConstantBitsHeadOf(table, room);
+    head->owner = -1;
+    head->runs = PointResponseRuns();
+    ConstantPartBits* bits = ConstantBitsOf(table, room);
+    for (int i = 0; i < room; ++i)
+        bits[i].kept = false;
+}
 
 // The storage of a state's result tables (AllocResultTables) and shear tables
 // (AllocShearLists), kept with the state's spare tables between evaluations:
@@ -1117,27 +841,6 @@ struct EvalTables {
 
 namespace {
 
-// Per-layer tables and lists that FailureEvalRelease gave back, kept for the
-// next evaluation of the same state instead of being allocated again.
-struct SpareLayerTables {
-    LayerPointValues* pointValues = nullptr;
-    LayerAllowables* allowables = nullptr;
-    int room = 0;
-    std::array<Array*, STATE_LIST_COUNT> lists{};
-    EvalTables* evalTables = nullptr;
-};
-
-// The spare tables of one of the two process-wide states; null for another.
-SpareLayerTables* SpareTablesOf(const FailureEvalState* state)
-{
-    static SpareLayerTables spares[2];
-    if (state == &FirstPlyFailureState)
-        return &spares[0];
-    if (state == &DegradedFailureState)
-        return &spares[1];
-    return nullptr;
-}
-
 // Gives the state per-layer tables with room for room layers, no allowables
 // read yet: its spare ones when they are large enough, else new ones. The
 // point values of a layer are set with its parts (SetLayerResponseParts)
@@ -1163,38 +866,6 @@ int TakeLayerTables(FailureEvalState* state, int room)
             set.item = nullptr;
     return 1;
 }
-
-// The point values of a run's table (LayerPointTable) while the first-ply
-// state holds them, lent by LoadOnlyFailureEvalInit; null while none is.
-const LayerPointValues* lentPointValues = nullptr;
-
-// The first-ply state's lists as a load-only set-up filled them, kept out of
-// the spare lists for the next set-up of the same capture: while the stamp
-// holds (the set-up's generation, the layer count and the store's layout)
-// the lists of the set-up's items hold them still, and only the parts and
-// failure results, the run's images, are set again. lent while the state
-// holds them, from LoadOnlyFailureEvalInit to FailureEvalRelease.
-struct LoadOnlyKeptLists {
-    std::array<Array*, STATE_LIST_COUNT> lists{};
-    uint64_t setUp = 0; // 0: the lists hold no set-up
-    int count = 0;
-    uint64_t layout = 0;
-    bool lent = false;
-    // The ILSS lists among them hold zeros for every layer, as InitIlssLists
-    // leaves them for a laminate without interface strengths.
-    bool ilssZeros = false;
-
-    bool Hold(const LoadOnlyFailureSetUp& from, int n) const
-    {
-        if (setUp == 0 || from.generation != setUp || count != n || layout != StoreLayoutGeneration())
-            return false;
-        for (const Array* list : lists)
-            if (list == nullptr)
-                return false;
-        return true;
-    }
-};
-LoadOnlyKeptLists keptLists;
 
 // Takes the per-layer tables and the table storage from the state, keeping
 // them as its spare ones (the earlier spare ones freed), or freeing them for a
@@ -1248,6 +919,23 @@ bool HasLayerEntry(const FailureEvalState* state, const void* table, int i)
 }
 
 } // namespace
+
+// The spare tables of one of the two process-wide states; null for another.
+SpareLayerTables* SpareTablesOf(const FailureEvalState* state)
+{
+    static SpareLayerTables spares[2];
+    if (state == &FirstPlyFailureState)
+        return &spares[0];
+    if (state == &DegradedFailureState)
+        return &spares[1];
+    return nullptr;
+}
+
+// The point values of a run's table (LayerPointTable) while the first-ply
+// state holds them, lent by LoadOnlyFailureEvalInit; null while none is.
+const LayerPointValues* lentPointValues = nullptr;
+
+LoadOnlyKeptLists keptLists;
 
 bool StateRowsInTables(const FailureEvalState* state)
 {
@@ -1341,57 +1029,6 @@ int AllocShearLists(FailureEvalState* state)
 
 namespace {
 
-// The layer minima of every kind on a layer failure result.
-struct LayerMinimaList : DoubleVarList<MAX_RESULT_KINDS> {
-    LayerMinimaList() : DoubleVarList<MAX_RESULT_KINDS>(Vars().data()) {}
-
-    static std::array<int, MAX_RESULT_KINDS> Vars()
-    {
-        std::array<int, MAX_RESULT_KINDS> vars;
-        for (int k = 0; k < MAX_RESULT_KINDS; ++k)
-            vars[k] = KindResult[k].layerRF;
-        return vars;
-    }
-};
-
-// Whether the keys of a layer failure result are written at their places,
-// without callbacks (NewLayerFailureResult writes them before the current
-// items are those of the walk's end), and whether a new result holds its
-// layer minima undefined, bit for bit, at their places (its type's template
-// item does), so that writing them undefined again changes nothing. The
-// places of the minima (LayerMinimaList's order) when every one of them is
-// at its place in a layer failure result, which LayerMinimaList then writes
-// as memory.
-struct NewLayerResultPlaces {
-    bool keysDirect = false;
-    bool undefined = false;
-    bool minimaDirect = false;
-    int loadingPlace = DirectPlace(IT_LAYRESRF, VRY_fLoading, SK_HANDLE);
-    int resTypePlace = DirectPlace(IT_LAYRESRF, VRY_ResType, SK_INT);
-    int criterionPlace = DirectPlace(IT_LAYRESRF, VRY_FailureFunc, SK_INT);
-    int minimaPlaces[MAX_RESULT_KINDS];
-
-    NewLayerResultPlaces()
-    {
-        keysDirect = loadingPlace >= 0 && resTypePlace >= 0 && criterionPlace >= 0;
-        const std::array<int, MAX_RESULT_KINDS> minima = LayerMinimaList::Vars();
-        minimaDirect = true;
-        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
-            minimaPlaces[k] = DirectPlace(IT_LAYRESRF, minima[static_cast<size_t>(k)], SK_DOUBLE);
-            minimaDirect = minimaDirect && minimaPlaces[k] >= 0;
-        }
-        const LayerMinimaList& list = ForStoreLayout<LayerMinimaList>();
-        Handle image = ItemTypes[IT_LAYRESRF].templateItem;
-        if (!list.AllDirect() || image == nullptr || image->type != IT_LAYRESRF)
-            return;
-        double values[MAX_RESULT_KINDS];
-        list.Read(image, values);
-        const double none = DBL_MAX;
-        undefined = std::all_of(std::begin(values), std::end(values),
-                                [&](double value) { return std::memcmp(&value, &none, sizeof none) == 0; });
-    }
-};
-
 // Writes the keys and the undefined layer minima of a new layer failure
 // result as LayerFailureResultFor does.
 [[gnu::always_inline]] inline void KeyNewLayerFailureResult(const NewLayerResultPlaces& places, Handle result,
@@ -1442,13 +1079,13 @@ Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerRes
     return result;
 }
 
+} // namespace
+
 const NewLayerResultPlaces* NewLayerResultPlacesIfDirect()
 {
     const NewLayerResultPlaces& places = ForStoreLayout<NewLayerResultPlaces>();
     return places.keysDirect ? &places : nullptr;
 }
-
-} // namespace
 
 Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, int criterion, int resType)
 {
@@ -1561,8 +1198,6 @@ void EmptyStateList(Array* list)
 
 } // namespace
 
-namespace {
-
 // The state's lists, each its spare one emptied or a new one with room for
 // room elements; 0 when one cannot be allocated.
 int TakeStateLists(FailureEvalState* state, int room)
@@ -1583,8 +1218,6 @@ int TakeStateLists(FailureEvalState* state, int room)
     }
     return 1;
 }
-
-} // namespace
 
 int CreateLayerLists(FailureEvalState* state)
 {
@@ -1709,8 +1342,6 @@ KeptNoInterfaces keptNoInterfaces;
 
 } // namespace
 
-namespace {
-
 // The interface strengths of the laminate's ply interfaces into the state's
 // ILSS lists, which hold zeros for every layer; hasILSS set when one is
 // given.
@@ -1738,8 +1369,6 @@ void ReadInterfaceStrengths(FailureEvalState* state)
     if (!interfaces && (state->laminate->flags & ITEM_CHILDREN_PENDING) == 0)
         keptNoInterfaces = {state->laminate, StoreChangeCount(IT_PLYINTERFACE), StoreLayoutGeneration()};
 }
-
-} // namespace
 
 void InitIlssLists(FailureEvalState* state)
 {
@@ -1915,284 +1544,3 @@ void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointVa
     ReadLayerPointValues(constantPart, variablePart, values);
 }
 
-namespace {
-
-// NoPartValues (+0 throughout) written over the values two at a time.
-[[gnu::always_inline]] inline void WriteNoPartValues(PartPointValues* values)
-{
-    static_assert(sizeof(PartPointValues) % sizeof(DoublePair) == 0);
-    const DoublePair zeros = {0.0, 0.0};
-    char* bytes = reinterpret_cast<char*>(values);
-#pragma GCC unroll 12
-    for (size_t at = 0; at < sizeof(PartPointValues); at += sizeof zeros)
-        std::memcpy(bytes + at, &zeros, sizeof zeros);
-}
-
-} // namespace
-
-// On x86-64 a clone for AVX, which reads four values at a time where the
-// processor has it, and one for any other processor.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-[[gnu::target_clones("avx", "default")]]
-#endif
-void ReadActualLoadPointValues(const Handle* images, const uint8_t* zeroParts, size_t n, LayerPointValues* values)
-{
-    const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
-    for (size_t i = 0; i < n; ++i) {
-        if ((zeroParts[i] & 2u) != 0)
-            WriteNoPartValues(&values[i].constant);
-        else
-            ReadPartPointValuesAt<4>(places, images[2 * i + 1], &values[i].constant);
-        if ((zeroParts[i] & 1u) != 0)
-            WriteNoPartValues(&values[i].variable);
-        else
-            ReadPartPointValuesAt<4>(places, images[2 * i], &values[i].variable);
-    }
-}
-
-LayerPointTable::~LayerPointTable()
-{
-    std::free(rows_);
-    std::free(allowables_);
-}
-
-bool LayerPointTable::Resize(size_t n)
-{
-    // Never while the state holds the rows.
-    if (rows_ != nullptr && rows_ == lentPointValues)
-        return false;
-    if (n > static_cast<size_t>(room_)) {
-        std::free(std::exchange(rows_, nullptr));
-        std::free(std::exchange(allowables_, nullptr));
-        size_ = 0;
-        room_ = 0;
-        if (n > static_cast<size_t>(INT_MAX))
-            return false;
-        const int room = static_cast<int>(n);
-        rows_ = static_cast<LayerPointValues*>(std::malloc(LayerTableBytes(room)));
-        allowables_ = static_cast<LayerAllowables*>(std::malloc(n * sizeof(LayerAllowables)));
-        if (rows_ == nullptr || allowables_ == nullptr) {
-            std::free(std::exchange(rows_, nullptr));
-            std::free(std::exchange(allowables_, nullptr));
-            return false;
-        }
-        room_ = room;
-        ForgetConstantPartBits(rows_, room_);
-    }
-    size_ = n;
-    return true;
-}
-
-void LoadOnlyFailure::FreeImages()
-{
-    for (Handle image : layerImages) {
-        ForgetPendingLayerModes(image);
-        FreeLoadOnlyImage(image, layout);
-    }
-    layerImages.clear();
-}
-
-bool CaptureLoadOnlyFailure(const LoadOnlyArrays& arrays, LoadOnlyFailureSetUp& setUp)
-{
-    setUp = LoadOnlyFailureSetUp{};
-    FailureEvalState* state = &FirstPlyFailureState;
-    const int n = static_cast<int>(arrays.layers.size());
-    const SpareLayerTables* spare = SpareTablesOf(state);
-    if (n < 1 || IsFailureEvalActive() || state->laminate != arrays.laminate || state->layerCount != n ||
-        state->loading != arrays.loading || state->hasILSS != 0 || state->wrinkling != 0 ||
-        state->degradedLaminate != 0 || state->metalSandwich != 0 || extRequest != 0 ||
-        (resultKindCount != 3 && resultKindCount != 5))
-        return false;
-    // The lists the run's set-up filled, given back as its spare ones.
-    std::array<Array*, STATE_LIST_COUNT> lists = spare->lists;
-    for (int l : {0, 3, 4, 5, 6})
-        if (lists[l] == nullptr || lists[l]->count < n)
-            return false;
-    setUp.laminate = arrays.laminate;
-    setUp.loading = arrays.loading;
-    setUp.theta = arrays.theta;
-    std::copy_n(state->classDefaults, 6, setUp.classDefaults);
-    setUp.kinds = resultKindCount;
-    int criterion = CRIT_NONE;
-    for (int i = 0; i < n; ++i) {
-        Handle layer = GetHandleArrayElem(lists[4], i);
-        Handle result = GetHandleArrayElem(lists[3], i);
-        if (layer == nullptr || result == nullptr || GetHandleArrayElem(lists[5], i) == nullptr)
-            return false;
-        const int key = GetItemIntVar(result, VRY_FailureFunc);
-        if (i == 0)
-            criterion = key;
-        if (key != criterion || FailureCriteriaCreated() == 0 || IsFailureCriterionIndex(key) == 0 ||
-            !PlainRegisteredCriterion(key))
-            return false;
-        setUp.layers.push_back(layer);
-        setUp.layerResults.push_back(GetHandleArrayElem(lists[0], i));
-        setUp.firstFailure.push_back(GetHandleArrayElem(lists[5], i));
-        setUp.inUse.push_back(GetHandleArrayElem(lists[6], i));
-        setUp.criteria.push_back(key);
-    }
-    static uint64_t generations = 0;
-    setUp.generation = ++generations;
-    return true;
-}
-
-bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun& run, LoadOnlyFailure& failure)
-{
-    FailureEvalState* state = &FirstPlyFailureState;
-    ClaimFailureEvalState(state);
-    activeFailureState = state;
-    const int n = static_cast<int>(setUp.layers.size());
-    state->laminate = state->sourceLaminate = setUp.laminate;
-    state->loading = setUp.loading;
-    state->layer = state->ply = nullptr;
-    state->lamConstPart = state->lamVarPart = nullptr;
-    state->lamLoadResponse = state->lamResult = nullptr;
-    state->layerRFRecords = nullptr;
-    state->layerCount = n;
-    state->stopFlag = 1;
-    static_assert(sizeof setUp.classDefaults == sizeof state->classDefaults);
-    std::memcpy(state->classDefaults, setUp.classDefaults, sizeof state->classDefaults);
-    if (n < 1 || run.points.size() != static_cast<size_t>(n) || run.actualImages.size() != 2 * run.points.size() ||
-        run.points.Room() < n || lentPointValues != nullptr)
-        return false;
-    // The state reads the run's point values where the run wrote them: the
-    // run's tables are lent to it (given back by FailureEvalRelease), no
-    // strength item read yet.
-    state->pointValues = run.points.data();
-    state->allowables = run.points.Allowables();
-    state->layerTableRoom = run.points.Room();
-    lentPointValues = state->pointValues;
-    for (int i = 0; i < state->layerTableRoom; ++i)
-        for (StrengthValues& set : state->allowables[i].sets)
-            set.item = nullptr;
-    // The lists kept from the last set-up while they hold this one's items;
-    // else those lists go back as spare ones and the state takes its own.
-    const bool kept = keptLists.Hold(setUp, n);
-    if (kept) {
-        std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
-        for (int l = 0; l < STATE_LIST_COUNT; ++l)
-            *lists[l] = std::exchange(keptLists.lists[l], nullptr);
-    } else {
-        SpareLayerTables* spare = SpareTablesOf(state);
-        for (Array*& list : keptLists.lists) {
-            const size_t l = static_cast<size_t>(&list - keptLists.lists.data());
-            if (list != nullptr && spare->lists[l] == nullptr)
-                spare->lists[l] = std::exchange(list, nullptr);
-            else if (list != nullptr)
-                DeleteArray(&list);
-        }
-        keptLists.setUp = 0;
-    }
-    keptLists.lent = true;
-    if (!kept && TakeStateLists(state, n) == 0)
-        return false;
-    // The ILSS lists of a kept set-up that the last run left zeros are
-    // zeros still: nothing writes them while they are kept, and a run
-    // writes them only when a strength is given. Whether these lists hold
-    // zeros when they go back to the set-up is noted for the next run.
-    if (kept && std::exchange(keptLists.ilssZeros, false)) {
-        state->hasILSS = 0;
-        ReadInterfaceStrengths(state);
-    } else {
-        InitIlssLists(state);
-    }
-    keptLists.ilssZeros = state->hasILSS == 0;
-    ReadFailureSettings(state);
-    // No shear lists: only the shear stations read them, which no layer of
-    // the plain loop reaches.
-    std::fill_n(state->shearTables, 4, nullptr);
-    state->shearProfile31 = state->shearProfile23 = nullptr;
-    if (state->hasILSS != 0 || state->wrinkling != 0 || state->degradedLaminate != 0 || state->metalSandwich != 0)
-        return false;
-
-    // The failure results' images: made once for the store's layout, keyed
-    // as the run's new results are, their minima undefined again each run.
-    const NewLayerResultPlaces* places = NewLayerResultPlacesIfDirect();
-    if (places == nullptr)
-        return false;
-    if (failure.layout != StoreLayoutGeneration() || failure.layerImages.size() != static_cast<size_t>(n)) {
-        failure.FreeImages();
-        failure.layout = StoreLayoutGeneration();
-        for (int i = 0; i < n; ++i) {
-            // Made as the sources' images are, with which they change
-            // places (TryLoadOnlyRun).
-            Handle image = NewLoadOnlyFailureImage();
-            if (image == nullptr)
-                return false;
-            failure.layerImages.push_back(image);
-        }
-    }
-    // Each image keyed and its minima undefined as KeyNewLayerFailureResult
-    // and LayerMinimaList write them into a layer failure result: at their
-    // places, taken once (a write into an image cannot change them).
-    const NewLayerResultPlaces keying = *places;
-    const Handle loading = setUp.loading;
-    const int* criteria = setUp.criteria.data();
-    Handle* images = failure.layerImages.data();
-    constexpr int resType = FR_FPF_ONLY;
-    constexpr double undefined = DBL_MAX;
-    const bool minimaDirect = keying.minimaDirect && std::all_of(images, images + n, [](Handle image) {
-                                  return image->type == IT_LAYRESRF;
-                              });
-    for (int i = 0; i < n; ++i) {
-        char* bytes = reinterpret_cast<char*>(images[i]);
-        std::memcpy(bytes + keying.criterionPlace, criteria + i, sizeof criteria[i]);
-        std::memcpy(bytes + keying.resTypePlace, &resType, sizeof resType);
-        std::memcpy(bytes + keying.loadingPlace, &loading, sizeof loading);
-        if (minimaDirect) {
-#pragma GCC unroll 5
-            for (int k = 0; k < MAX_RESULT_KINDS; ++k)
-                std::memcpy(bytes + keying.minimaPlaces[k], &undefined, sizeof undefined);
-        } else {
-            double minima[MAX_RESULT_KINDS];
-            std::fill_n(minima, MAX_RESULT_KINDS, undefined);
-            ForStoreLayout<LayerMinimaList>().Write(images[i], minima);
-        }
-    }
-    // The parts are the run's images of the layers' actual-load items. A
-    // kept set-up's lists hold its layers, layer results and strength items
-    // still: only the parts and failure results are written again, in place
-    // where their lists have room for every layer.
-    const Handle* actual = run.actualImages.data();
-    Handle* constParts = kept ? RoomyStateList(state->layerConstParts, n) : nullptr;
-    Handle* varParts = kept ? RoomyStateList(state->layerVarParts, n) : nullptr;
-    Handle* rfResults = kept ? RoomyStateList(state->layerRFResults, n) : nullptr;
-    if (constParts != nullptr && varParts != nullptr && rfResults != nullptr) {
-        for (int i = 0; i < n; ++i) {
-            constParts[i] = actual[2 * i + 1];
-            varParts[i] = actual[2 * i];
-            rfResults[i] = images[i];
-        }
-        for (Array* list : {state->layerConstParts, state->layerVarParts, state->layerRFResults})
-            list->count = std::max(list->count, n);
-    } else {
-        LayerListFill lists(state, n);
-        for (int i = 0; i < n; ++i) {
-            if (!kept) {
-                lists.Set(LayerListFill::LayerResults, i, setUp.layerResults[static_cast<size_t>(i)]);
-                lists.Set(LayerListFill::Layers, i, setUp.layers[static_cast<size_t>(i)]);
-                lists.Set(LayerListFill::FirstFailure, i, setUp.firstFailure[static_cast<size_t>(i)]);
-                lists.Set(LayerListFill::InUse, i, setUp.inUse[static_cast<size_t>(i)]);
-            }
-            lists.Set(LayerListFill::ConstParts, i, actual[2 * i + 1]);
-            lists.Set(LayerListFill::VarParts, i, actual[2 * i]);
-            lists.Set(LayerListFill::RFResults, i, images[i]);
-        }
-        lists.Finish(n);
-    }
-    if (!kept) {
-        keptLists.setUp = setUp.generation;
-        keptLists.count = n;
-        keptLists.layout = StoreLayoutGeneration();
-    }
-    // The table's point values are none that a walk read from items.
-    ForgetConstantPartBits(state->pointValues, state->layerTableRoom);
-    // A run of five kinds has the load response's constant part; the
-    // evaluation asks only whether there is one.
-    resultKindCount = setUp.kinds;
-    state->lamConstPart = setUp.kinds == 5 ? run.actualImages[1] : nullptr;
-    if (AllocResultTables(state) == 0)
-        return false;
-    state->stopFlag = 0;
-    return true;
-}
