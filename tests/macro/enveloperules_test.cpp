@@ -110,6 +110,36 @@ TEST_F(EnvelopeRulesTest, TheShippedReportListsTheEnvelopeFromTheAllowableOnTheH
     EXPECT_EQ(rows.end() - header - 1, GetItemTblCount(VRE_XRes, Envelopes().at(0)));
 }
 
+// A report that only reads the envelope points draws the envelope: with no
+// envelope in the case, reading VRE_XRes runs the envelope rules. The four
+// axis rays (0, 90, 180 and 270 degrees of the 72) meet the axes at the
+// laminate's first-ply-failure allowables of N_x and N_y alone.
+TEST_F(EnvelopeRulesTest, ReadingThePointsDrawsTheEnvelopeThroughTheUniaxialAllowables)
+{
+    ASSERT_TRUE(Envelopes().empty());
+    MacroFolder macros;
+    const std::vector<std::string> rows = macros.Run(
+        "format %.12g ( 0 envelope.XRes ) ( 18 envelope.YRes ) ( 36 envelope.XRes ) ( 54 envelope.YRes )\n");
+    ASSERT_EQ(Envelopes().size(), 1u) << ::testing::PrintToString(CapturedLines());
+    ASSERT_EQ(GetItemTblCount(VRE_XRes, Envelopes()[0]), 72);
+    ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(rows);
+    std::istringstream printed(rows[0]);
+    const struct {
+        std::array<double, 3> load;
+        double sign;
+    } axes[] = {{{1, 0, 0}, 1.0}, {{0, 1, 0}, 1.0}, {{-1, 0, 0}, -1.0}, {{0, -1, 0}, -1.0}};
+    for (const auto& axis : axes) {
+        std::string cell;
+        ASSERT_TRUE(std::getline(printed, cell, '|')) << rows[0];
+        const double allowable = axis.sign * LaminateMaxStressRF(layers, axis.load);
+        EXPECT_NEAR(std::atof(cell.c_str()), allowable, 1e-9 * std::fabs(allowable)) << cell;
+    }
+    // Points already drawn are read, not drawn again.
+    Handle first = Envelopes()[0];
+    EvaluateVar(VRE_YRes);
+    EXPECT_EQ(Envelopes(), std::vector<Handle>{first});
+}
+
 // A constant N_xy as the load parameter moves every point: the point of a
 // ray is the reserve factor of the ray's load on top of the fixed shear.
 TEST_F(EnvelopeRulesTest, LoadParameterValuesEachGiveAnEnvelopeOnTopOfTheirLoad)
