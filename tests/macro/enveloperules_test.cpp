@@ -160,6 +160,68 @@ TEST_F(EnvelopeRulesTest, LoadParameterValuesEachGiveAnEnvelopeOnTopOfTheirLoad)
     EXPECT_EQ(GetItemDoubleVar(VRD_f3, constantPart), 0.0);
 }
 
+// The envelope parameter "failure criterion" draws one envelope per
+// criterion of the multiple-criteria list: each meets the N_x axis at the
+// laminate's first-ply-failure allowable under that criterion alone.
+TEST_F(EnvelopeRulesTest, EachChosenCriterionGivesItsOwnEnvelope)
+{
+    SetItemIntVar(VRE_EnvPara, 3, envelope);
+    SetItemIntTblVar(VRG_FailureFunctionsI, 0, options, CRIT_MAX_STRESS);
+    SetItemIntTblVar(VRG_FailureFunctionsI, 1, options, CRIT_TSAI_WU);
+    SetItemIntVar(VRG_MultiFFPlyType, 1, options);
+    SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, options);
+    EXPECT_EQ(RunFdEnvelopeTool(), 1);
+    const std::vector<Handle> results = Envelopes();
+    ASSERT_EQ(results.size(), 2u) << ::testing::PrintToString(CapturedLines());
+    EXPECT_EQ(GetItemIntVar(options, VRG_MultipleCrit), 0);
+    // Under N_x alone, directly: the hand maximum stress allowable, and a
+    // first-ply-failure run with Tsai-Wu as the criterion of the plies.
+    SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+    SetItemIntVar(VRG_FFuncNUD, CRIT_TSAI_WU, options);
+    SetCurrentItem(laminate);
+    SetCurrentItem(loading);
+    LamDeleteResults();
+    ApplyFailureSettings();
+    const double tsaiWu = GetItemDoubleVar(VRL_RF, GetCurrentItem(IT_LAMRESRF));
+    const double maxStress = LaminateMaxStressRF(layers, {1.0, 0.0, 0.0});
+    ASSERT_GT(std::fabs(tsaiWu - maxStress), 1e-3 * maxStress);
+    EXPECT_NEAR(PointOnRay(results[0], 1, 0)[0], maxStress, 1e-9 * maxStress);
+    EXPECT_NEAR(PointOnRay(results[1], 1, 0)[0], tsaiWu, 1e-9 * tsaiWu);
+}
+
+// The report of several laminates draws and lists each laminate's envelope:
+// the first row of each list is that laminate's N_x allowable.
+TEST_F(EnvelopeRulesTest, TheReportOfSeveralLaminatesListsEachEnvelope)
+{
+    const std::vector<HandLayer> angled = HandLayers({45, -45, -45, 45}, CarbonEpoxy);
+    Handle crossPly = laminate;
+    Handle second = Build(HandLaminate{{45, -45, -45, 45}}, "AP");
+    laminate = crossPly;
+    SetItemStringVar(VRL_Name, laminate, "XP");
+    AnalysisSelection.laminates = Handles({laminate, second});
+    SetCurrentItem(laminate);
+    MacroRegistry = {
+        MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/lamenv_fd_vlam.kmf", "Envelopes", ""}};
+    MacroRegistryExists = true;
+    ResultPage* page = ExecuteMacro(0, nullptr);
+    const std::vector<std::string> rows = PageRows(page);
+    FreeResultPage(page);
+    FreeMacroRegistry();
+    DeleteArray(&AnalysisSelection.laminates);
+    const struct {
+        const char* name;
+        double allowable;
+    } cases[] = {{"XP", LaminateMaxStressRF(layers, {1, 0, 0})}, {"AP", LaminateMaxStressRF(angled, {1, 0, 0})}};
+    for (const auto& c : cases) {
+        const auto title = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.rfind(std::string("Laminate |") + c.name + "|", 0) == 0;
+        });
+        ASSERT_TRUE(title != rows.end() && rows.end() - title > 2) << ::testing::PrintToString(rows);
+        ASSERT_EQ(title[1], "Horizontal|Vertical");
+        EXPECT_NEAR(std::atof(title[2].c_str()), c.allowable, 1e-5 * c.allowable) << c.name << " " << title[2];
+    }
+}
+
 TEST_F(EnvelopeRulesTest, AStepThatCannotEndTheLoopIsRefused)
 {
     SetItemIntVar(VRE_EnvPara, 2, envelope);
