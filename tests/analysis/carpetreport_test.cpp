@@ -64,7 +64,11 @@ std::vector<std::string> LinesOfFile(const std::string& path)
 // E_x of the balanced +-30 laminate.
 TEST_F(CarpetReportTest, OkPrintsTheLaminatesOfOneOrientation)
 {
-    AddMacro(63, 1, "Carpet plot", CarpetMacro);
+    // The macro's own header files it under the carpet plot's menu slot.
+    MacroRegistry = {MacroFileEntry{0, -1, CarpetMacro, {}, {}}};
+    ASSERT_EQ(LoadMacroHeaders(1), 1);
+    EXPECT_EQ(MacroRegistry[0].menuSlot, 63);
+    EXPECT_EQ(MacroRegistry[0].viewType, 1);
     SpecDialogTest::Open<CarpetPlotDlgProc>("DEFPLYCARPLOT", IT_PLY);
     Type(136, "30");
     Pick(574, 1);

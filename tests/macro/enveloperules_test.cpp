@@ -200,9 +200,12 @@ TEST_F(EnvelopeRulesTest, TheReportOfSeveralLaminatesListsEachEnvelope)
     SetItemStringVar(VRL_Name, laminate, "XP");
     AnalysisSelection.laminates = Handles({laminate, second});
     SetCurrentItem(laminate);
-    MacroRegistry = {
-        MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/lamenv_fd_vlam.kmf", "Envelopes", ""}};
+    // Filed under the envelope's menu slot for several laminates.
+    MacroRegistry = {MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/lamenv_fd_vlam.kmf", {}, {}}};
     MacroRegistryExists = true;
+    ASSERT_EQ(LoadMacroHeaders(1), 1);
+    EXPECT_EQ(MacroRegistry[0].menuSlot, 45);
+    EXPECT_EQ(MacroRegistry[0].viewType, 18);
     ResultPage* page = ExecuteMacro(0, nullptr);
     const std::vector<std::string> rows = PageRows(page);
     FreeResultPage(page);
