@@ -7,12 +7,14 @@
 #include "failure/crossply_fixture.h"
 #include "macro_support.h"
 #include "rules/script_support.h"
+#include "support/messages.h"
 
 #include "analysis/analysis.h"
 #include "laminate/laminate.h"
 #include "rules/rules.h"
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -138,6 +140,32 @@ TEST_F(EnvelopeRulesTest, ReadingThePointsDrawsTheEnvelopeThroughTheUniaxialAllo
     Handle first = Envelopes()[0];
     EvaluateVar(VRE_YRes);
     EXPECT_EQ(Envelopes(), std::vector<Handle>{first});
+}
+
+// A report that a running rule tool runs may read an envelope: the envelope
+// tool cannot start inside the running rules and says so, and the rules that
+// run keep their facts and go on.
+TEST_F(EnvelopeRulesTest, AnEnvelopeReadInsideARunningToolLeavesThatToolAlone)
+{
+    RunFdEnvelopeTool(); // its rule file is loaded before the tool runs
+    DeleteStoreItemsOfType(IT_ENVRES);
+    MacroFolder macros;
+    const std::string page = macros.folder() / "page.txt";
+    macros.Put("nested.kmf", "( 0 envelope.XRes )\n");
+    const std::string rules = "(defrule outer-start ?f <- (tool-is outer) => (retract ?f)\n"
+                              "   (assert (step two)) (run-macro \"nested.kmf\" \"" +
+                              page + "\"))\n(defrule outer-second (step two) => (printout t \"second step\" crlf))\n";
+    std::ofstream(macros.folder() / "outer.clp") << rules;
+    TestFolders().push_back(macros.folder().path());
+    ASSERT_EQ(LoadFromClipsPath("outer.clp"), 1);
+    TestFolders().pop_back();
+    CapturedLines().clear();
+    MessageRecorder recorder;
+    EXPECT_EQ(RunClipsTool("(tool-is outer)"), 2);
+    EXPECT_EQ(CapturedLines(), std::vector<std::string>{"second step"});
+    EXPECT_EQ(MessageRecorder::Lines(),
+              std::vector<std::string>{"A rule tool cannot start while another rule tool runs."});
+    EXPECT_TRUE(Envelopes().empty());
 }
 
 // A constant N_xy as the load parameter moves every point: the point of a
