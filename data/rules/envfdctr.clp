@@ -5,8 +5,10 @@
 ;; the reserve factor of the current laminate under a unit load in that
 ;; direction of the plane of the two chosen components, times the direction.
 ;; The rules check the specification, save the current loading, draw one
-;; envelope (or one per load-parameter value, or a first-ply and a
-;; degraded-laminate envelope for "FPF+DLF"), and restore the loading. A
+;; envelope (or one per load-parameter value, one per failure criterion of
+;; the multiple-criteria list, or a first-ply and a degraded-laminate
+;; envelope for "FPF+DLF"), and restore the loading and the options. Several
+;; laminates are drawn by the report, one tool run per laminate. A
 ;; load-parameter step that is not positive and finite is refused, so that no
 ;; value can keep the loop from ending.
 
@@ -57,6 +59,21 @@
             (envfd-envelope ?x ?y)
             (bind ?envelopes (+ ?envelopes 1))
             (bind ?i (+ ?i 1))))
+    else (if (= ?para 3) then
+      ;; one envelope per failure criterion of the multiple-criteria list:
+      ;; the list position chooses the criterion of the reinforced plies
+      (bind ?savedMultiple (get-int-var ?*VRG_MultipleCrit*))
+      (bind ?savedIndex (get-int-var ?*VRG_MultipleCritInd*))
+      (bind ?count (get-tbl-count ?*VRG_FailureFunctionsI*))
+      (if (< ?count 1) then
+         (printout t "Envelope: no failure criteria are chosen for the criterion envelopes" crlf))
+      (set-int-var ?*VRG_MultipleCrit* 1)
+      (loop-for-count (?i 0 (- ?count 1))
+         (set-int-var ?*VRG_MultipleCritInd* ?i)
+         (envfd-envelope ?x ?y)
+         (bind ?envelopes (+ ?envelopes 1)))
+      (set-int-var ?*VRG_MultipleCritInd* ?savedIndex)
+      (set-int-var ?*VRG_MultipleCrit* ?savedMultiple)
     else (if (= (mod (get-int-var ?*VRE_EnvType*) 3) 2) then
       ;; FPF+DLF: the first-ply envelope, then the degraded-laminate one
       (set-int-var ?*VRG_DLF* 0)
@@ -66,7 +83,7 @@
       (bind ?envelopes 2)
     else
       (envfd-envelope ?x ?y)
-      (bind ?envelopes 1)))
+      (bind ?envelopes 1))))
    ;; restore the loading and the options
    (set-int-var ?*VRG_DLF* ?savedDLF)
    (envfd-select-part 0)

@@ -14,7 +14,9 @@
 ;; variable load that fails the laminate on top of it. With the envelope
 ;; parameter "load" one envelope is drawn per value of the load parameter,
 ;; which is put into the constant part (a force, stress or strain component,
-;; or the temperature or moisture of both surfaces). Each envelope is one
+;; or the temperature or moisture of both surfaces). With the envelope
+;; parameter "failure criterion" one envelope is drawn per criterion of the
+;; multiple-criteria list, in its order. Each envelope is one
 ;; envelope result (VRE_XRes, VRE_YRes) of the case; the loading is restored
 ;; afterwards.
 
@@ -48,7 +50,11 @@
    ?*VRD_mb*               = 362
    ;; laminate failure
    ?*VRL_RF*               = 969
-   ?*VRG_DLF*              = 2246)
+   ?*VRG_DLF*              = 2246
+   ;; the multiple-criteria list of the criterion envelopes
+   ?*VRG_MultipleCrit*     = 2260
+   ?*VRG_MultipleCritInd*  = 2261
+   ?*VRG_FailureFunctionsI* = 3413)
 
 ;; The load-part variables of the six in-plane components, in the order of
 ;; the envelope components 1 to 6.

@@ -361,7 +361,9 @@ int RunAnalysisObject(int kind);
 // (LoadClipsFile: once per program run) and starts it with the fact
 // "(tool-is fd-envelope)" (RunClipsTool); the rules compute the envelope and
 // store it through the program's rule functions. Returns the number of rules
-// fired, -1 when the engine did not run.
+// fired, -1 when the engine did not run. It is also the evaluator of the
+// envelope points VRE_XRes and VRE_YRes (EvalEnvelopeResults): reading them
+// while the case holds no envelope draws it.
 long long RunFdEnvelopeTool();
 
 // The envelope of carpet values: the same with "envcvctr.clp" and

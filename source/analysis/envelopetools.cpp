@@ -3,6 +3,7 @@
 #include "analysis/analysis.h"
 
 #include "rules/rules.h"
+#include "store/evaluators.h"
 
 namespace {
 
@@ -17,6 +18,11 @@ long long RunEnvelopeTool(const char* ruleFile, const char* startFact)
 long long RunFdEnvelopeTool()
 {
     return RunEnvelopeTool("envfdctr.clp", "(tool-is fd-envelope)");
+}
+
+void EvalEnvelopeResults()
+{
+    RunFdEnvelopeTool();
 }
 
 long long RunCvEnvelopeTool()

@@ -39,6 +39,10 @@ struct CarpetPlotContext {
     Handle loading = nullptr;
     std::string plyName;
     int family = 1;
+    // The notch of notched strengths (extension variables found by name),
+    // read once per plot: undefined when the case has none.
+    double edgeDistance = DBL_MAX;
+    double radius = DBL_MAX;
 };
 
 CarpetPlotContext Carpet;
@@ -68,6 +72,16 @@ bool IsStrainResult(int var)
     return IsOneOf(var, {VRG_crp_epsxt, VRG_crp_epsxc, VRG_crp_epsyt, VRG_crp_epsyc, VRG_crp_gamxy});
 }
 
+// A value of the first options item of the case for a variable found by
+// name; undefined when no variable has the name.
+double NamedOption(const char* name)
+{
+    const int var = GetVarId(name);
+    Handle options = GetNthItem(0, IT_GENERAL);
+    return var >= 0 && options != nullptr && GetVarStorageKind(var) == SK_DOUBLE ? GetItemDoubleVar(var, options)
+                                                                                  : DBL_MAX;
+}
+
 void CarpetInitContext()
 {
     Handle options = GetCurrentItem(IT_GENERAL);
@@ -83,16 +97,27 @@ void CarpetInitContext()
     }
     const Array* values = AnalysisSelection.values;
     Carpet.theta = values != nullptr && values->count > 0 ? GetDoubleArrayElem(values, 0) : 0.0;
+    // Nothing of the plot changes the notch, so every grid point has the
+    // same one.
+    Carpet.edgeDistance = NamedOption("VRG_NC_edge_distance");
+    Carpet.radius = NamedOption("VRG_NC_radius");
     MacroSelectionList().clear();
     SetIntVar(VRG_ResType, 0);
     SetIntVar(VRG_DLF, 0);
 }
 
-// Finishes the current laminate's lay-up: ply references, stack, stiffness
-// at 0 (or VRL_SMClassif "-") and the lay-up text.
+// Finishes the current laminate's lay-up: ply references, stack and
+// stiffness at 0 (or VRL_SMClassif "-"), as the lay-up's end mark does. The
+// lay-up text is left out: nobody reads it before the grid laminate goes, and
+// it costs a tenth of a grid point.
 void FinishLayup()
 {
-    NewItemWithValues(nullptr, MOD_STOP, 0, 0.0, 0.0);
+    LamRebuildPlyRefs();
+    RebuildLaminateLayers(1, 0);
+    if (CheckLaminatePlies(CheckPlyInPlaneConstants))
+        LamCalc2DStiff(0.0);
+    else
+        SetItemStringVar(VRL_SMClassif, GetCurrentItem(IT_LAMINATE), "-");
 }
 
 void CarpetBuildLayup(const double t[4])
@@ -123,7 +148,7 @@ void MakeVirtualLaminate(Layup layup)
     SetItemStringVar(VRL_Name, laminate, "VirtCplLam");
     layup();
     Carpet.laminate = laminate;
-    RebuildLaminateLayers(1, 0);
+    // The lay-up's end mark has just rebuilt the layer stack.
     SetCurrentItem(laminate);
     LamAssignFailureFuncs();
 }
@@ -257,26 +282,14 @@ void CarpetEvalNotched(double d, double r)
     SetDoubleVar(Carpet.resultVar, smallest * 1000.0);
 }
 
-// A value of the first options item of the case for a variable found by
-// name; undefined when no variable has the name.
-double NamedOption(const char* name)
-{
-    const int var = GetVarId(name);
-    Handle options = GetNthItem(0, IT_GENERAL);
-    return var >= 0 && options != nullptr && GetVarStorageKind(var) == SK_DOUBLE ? GetItemDoubleVar(var, options)
-                                                                                  : DBL_MAX;
-}
-
 void CarpetEvalPoint(int mode)
 {
     if (mode == 1) {
         CarpetEvalStiffness();
         return;
     }
-    const double edgeDistance = NamedOption("VRG_NC_edge_distance");
-    const double radius = NamedOption("VRG_NC_radius");
-    if (edgeDistance != DBL_MAX && radius != DBL_MAX && GetVarQuantity(Carpet.resultVar) != 63)
-        CarpetEvalNotched(edgeDistance, radius);
+    if (Carpet.edgeDistance != DBL_MAX && Carpet.radius != DBL_MAX && GetVarQuantity(Carpet.resultVar) != 63)
+        CarpetEvalNotched(Carpet.edgeDistance, Carpet.radius);
     else
         CarpetEvalFailure();
 }

@@ -15,9 +15,15 @@ int RunToolWord(MacroContext*)
     return 0;
 }
 
-// The carpet plot of the options item's specification into the double store.
+// The carpet plot of the options item's specification into the double store;
+// the curve labels also go into the string store, one per curve in row order,
+// so that a line plot of the store that follows shows them in its legend.
 inline int RunCarpetPlotWord(MacroContext*)
 {
     CarpetPlotCalcResult();
+    FreeStringStore();
+    const std::vector<std::string>& labels = MacroSelectionList();
+    for (size_t i = 0; i < labels.size(); ++i)
+        MacroStoreString(labels[i].c_str(), static_cast<int>(i));
     return 0;
 }

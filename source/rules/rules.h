@@ -113,8 +113,9 @@ std::vector<std::string> ClipsFunctionNames();
 // only when that changes the strategy), resets the engine, asserts the start
 // fact (engine syntax, for instance "(tool-is fd-envelope)") and runs the
 // engine until its agenda is empty. Returns the number of rules fired; -1,
-// with nothing run, without an environment or when the engine refuses the
-// fact (its error reaches the sink).
+// with nothing run, without an environment, when the engine refuses the
+// fact (its error reaches the sink) or while the engine runs already (a
+// message says so; the running rules keep their facts).
 long long RunClipsTool(const char* startFact);
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,13 @@ long long RunClipsTool(const char* startFact)
     void* environment = GetClipsEnvironment();
     if (environment == nullptr || startFact == nullptr)
         return -1;
+    // A tool started from inside a running rule (a report the rules run reads
+    // an envelope, say) would reset the facts of the rules that run and then
+    // not run itself: it is refused, and the running tool goes on unharmed.
+    if (EngineData(environment)->AlreadyRunning) {
+        AppMessage(nullptr, "A rule tool cannot start while another rule tool runs.");
+        return -1;
+    }
     EnvSetStrategy(environment, BREADTH_STRATEGY);
     EnvReset(environment);
     if (EnvAssertString(environment, startFact) == nullptr) {

@@ -16,6 +16,11 @@ void EvalPlyEngConstants3D();
 void EvalPlateExtremes();
 void EvalPlatePointResults();
 
+// The points of the failure and design envelopes (IT_ENVRES) of the current
+// envelope specification, drawn by the envelope rules
+// (source/analysis/envelopetools.cpp).
+void EvalEnvelopeResults();
+
 // The bonded joint results of IT_JLRSPRES (source/joint/jointruns.cpp).
 void EvalBondedJointResults();
 

@@ -7,12 +7,14 @@
 #include "failure/crossply_fixture.h"
 #include "macro_support.h"
 #include "rules/script_support.h"
+#include "support/messages.h"
 
 #include "analysis/analysis.h"
 #include "laminate/laminate.h"
 #include "rules/rules.h"
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -110,6 +112,62 @@ TEST_F(EnvelopeRulesTest, TheShippedReportListsTheEnvelopeFromTheAllowableOnTheH
     EXPECT_EQ(rows.end() - header - 1, GetItemTblCount(VRE_XRes, Envelopes().at(0)));
 }
 
+// A report that only reads the envelope points draws the envelope: with no
+// envelope in the case, reading VRE_XRes runs the envelope rules. The four
+// axis rays (0, 90, 180 and 270 degrees of the 72) meet the axes at the
+// laminate's first-ply-failure allowables of N_x and N_y alone.
+TEST_F(EnvelopeRulesTest, ReadingThePointsDrawsTheEnvelopeThroughTheUniaxialAllowables)
+{
+    ASSERT_TRUE(Envelopes().empty());
+    MacroFolder macros;
+    const std::vector<std::string> rows = macros.Run(
+        "format %.12g ( 0 envelope.XRes ) ( 18 envelope.YRes ) ( 36 envelope.XRes ) ( 54 envelope.YRes )\n");
+    ASSERT_EQ(Envelopes().size(), 1u) << ::testing::PrintToString(CapturedLines());
+    ASSERT_EQ(GetItemTblCount(VRE_XRes, Envelopes()[0]), 72);
+    ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(rows);
+    std::istringstream printed(rows[0]);
+    const struct {
+        std::array<double, 3> load;
+        double sign;
+    } axes[] = {{{1, 0, 0}, 1.0}, {{0, 1, 0}, 1.0}, {{-1, 0, 0}, -1.0}, {{0, -1, 0}, -1.0}};
+    for (const auto& axis : axes) {
+        std::string cell;
+        ASSERT_TRUE(std::getline(printed, cell, '|')) << rows[0];
+        const double allowable = axis.sign * LaminateMaxStressRF(layers, axis.load);
+        EXPECT_NEAR(std::atof(cell.c_str()), allowable, 1e-9 * std::fabs(allowable)) << cell;
+    }
+    // Points already drawn are read, not drawn again.
+    Handle first = Envelopes()[0];
+    EvaluateVar(VRE_YRes);
+    EXPECT_EQ(Envelopes(), std::vector<Handle>{first});
+}
+
+// A report that a running rule tool runs may read an envelope: the envelope
+// tool cannot start inside the running rules and says so, and the rules that
+// run keep their facts and go on.
+TEST_F(EnvelopeRulesTest, AnEnvelopeReadInsideARunningToolLeavesThatToolAlone)
+{
+    RunFdEnvelopeTool(); // its rule file is loaded before the tool runs
+    DeleteStoreItemsOfType(IT_ENVRES);
+    MacroFolder macros;
+    const std::string page = macros.folder() / "page.txt";
+    macros.Put("nested.kmf", "( 0 envelope.XRes )\n");
+    const std::string rules = "(defrule outer-start ?f <- (tool-is outer) => (retract ?f)\n"
+                              "   (assert (step two)) (run-macro \"nested.kmf\" \"" +
+                              page + "\"))\n(defrule outer-second (step two) => (printout t \"second step\" crlf))\n";
+    std::ofstream(macros.folder() / "outer.clp") << rules;
+    TestFolders().push_back(macros.folder().path());
+    ASSERT_EQ(LoadFromClipsPath("outer.clp"), 1);
+    TestFolders().pop_back();
+    CapturedLines().clear();
+    MessageRecorder recorder;
+    EXPECT_EQ(RunClipsTool("(tool-is outer)"), 2);
+    EXPECT_EQ(CapturedLines(), std::vector<std::string>{"second step"});
+    EXPECT_EQ(MessageRecorder::Lines(),
+              std::vector<std::string>{"A rule tool cannot start while another rule tool runs."});
+    EXPECT_TRUE(Envelopes().empty());
+}
+
 // A constant N_xy as the load parameter moves every point: the point of a
 // ray is the reserve factor of the ray's load on top of the fixed shear.
 TEST_F(EnvelopeRulesTest, LoadParameterValuesEachGiveAnEnvelopeOnTopOfTheirLoad)
@@ -128,6 +186,71 @@ TEST_F(EnvelopeRulesTest, LoadParameterValuesEachGiveAnEnvelopeOnTopOfTheirLoad)
         EXPECT_NEAR(PointOnRay(results[static_cast<size_t>(i)], 0, 1)[1], rf, 1e-9 * rf) << i;
     }
     EXPECT_EQ(GetItemDoubleVar(VRD_f3, constantPart), 0.0);
+}
+
+// The envelope parameter "failure criterion" draws one envelope per
+// criterion of the multiple-criteria list: each meets the N_x axis at the
+// laminate's first-ply-failure allowable under that criterion alone.
+TEST_F(EnvelopeRulesTest, EachChosenCriterionGivesItsOwnEnvelope)
+{
+    SetItemIntVar(VRE_EnvPara, 3, envelope);
+    SetItemIntTblVar(VRG_FailureFunctionsI, 0, options, CRIT_MAX_STRESS);
+    SetItemIntTblVar(VRG_FailureFunctionsI, 1, options, CRIT_TSAI_WU);
+    SetItemIntVar(VRG_MultiFFPlyType, 1, options);
+    SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, options);
+    EXPECT_EQ(RunFdEnvelopeTool(), 1);
+    const std::vector<Handle> results = Envelopes();
+    ASSERT_EQ(results.size(), 2u) << ::testing::PrintToString(CapturedLines());
+    EXPECT_EQ(GetItemIntVar(options, VRG_MultipleCrit), 0);
+    // Under N_x alone, directly: the hand maximum stress allowable, and a
+    // first-ply-failure run with Tsai-Wu as the criterion of the plies.
+    SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+    SetItemIntVar(VRG_FFuncNUD, CRIT_TSAI_WU, options);
+    SetCurrentItem(laminate);
+    SetCurrentItem(loading);
+    LamDeleteResults();
+    ApplyFailureSettings();
+    const double tsaiWu = GetItemDoubleVar(VRL_RF, GetCurrentItem(IT_LAMRESRF));
+    const double maxStress = LaminateMaxStressRF(layers, {1.0, 0.0, 0.0});
+    ASSERT_GT(std::fabs(tsaiWu - maxStress), 1e-3 * maxStress);
+    EXPECT_NEAR(PointOnRay(results[0], 1, 0)[0], maxStress, 1e-9 * maxStress);
+    EXPECT_NEAR(PointOnRay(results[1], 1, 0)[0], tsaiWu, 1e-9 * tsaiWu);
+}
+
+// The report of several laminates draws and lists each laminate's envelope:
+// the first row of each list is that laminate's N_x allowable.
+TEST_F(EnvelopeRulesTest, TheReportOfSeveralLaminatesListsEachEnvelope)
+{
+    const std::vector<HandLayer> angled = HandLayers({45, -45, -45, 45}, CarbonEpoxy);
+    Handle crossPly = laminate;
+    Handle second = Build(HandLaminate{{45, -45, -45, 45}}, "AP");
+    laminate = crossPly;
+    SetItemStringVar(VRL_Name, laminate, "XP");
+    AnalysisSelection.laminates = Handles({laminate, second});
+    SetCurrentItem(laminate);
+    // Filed under the envelope's menu slot for several laminates.
+    MacroRegistry = {MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/lamenv_fd_vlam.kmf", {}, {}}};
+    MacroRegistryExists = true;
+    ASSERT_EQ(LoadMacroHeaders(1), 1);
+    EXPECT_EQ(MacroRegistry[0].menuSlot, 45);
+    EXPECT_EQ(MacroRegistry[0].viewType, 18);
+    ResultPage* page = ExecuteMacro(0, nullptr);
+    const std::vector<std::string> rows = PageRows(page);
+    FreeResultPage(page);
+    FreeMacroRegistry();
+    DeleteArray(&AnalysisSelection.laminates);
+    const struct {
+        const char* name;
+        double allowable;
+    } cases[] = {{"XP", LaminateMaxStressRF(layers, {1, 0, 0})}, {"AP", LaminateMaxStressRF(angled, {1, 0, 0})}};
+    for (const auto& c : cases) {
+        const auto title = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.rfind(std::string("Laminate |") + c.name + "|", 0) == 0;
+        });
+        ASSERT_TRUE(title != rows.end() && rows.end() - title > 2) << ::testing::PrintToString(rows);
+        ASSERT_EQ(title[1], "Horizontal|Vertical");
+        EXPECT_NEAR(std::atof(title[2].c_str()), c.allowable, 1e-5 * c.allowable) << c.name << " " << title[2];
+    }
 }
 
 TEST_F(EnvelopeRulesTest, AStepThatCannotEndTheLoopIsRefused)
