@@ -550,6 +550,26 @@ void DropRole(int code)
         S.parameter = MICROLE_NONE;
 }
 
+// Single value or several values of the fraction or the directionality.
+void ChooseValueCount(kvDialog* dialog, bool fraction, bool multiple)
+{
+    int& flag = fraction ? S.fractionMultiple : S.directionalityMultiple;
+    const int code = fraction ? MICROLE_FRACTION : MICROLE_DIRECTIONALITY;
+    if (multiple) {
+        if (fraction)
+            MicSpecReadFraction(dialog);
+        else
+            MicSpecReadDirectionality(dialog);
+        MakeMultiple(dialog, flag, code);
+    } else {
+        DropRole(code);
+        flag = 0;
+    }
+    MicSpecRefreshPart(dialog, fraction ? 6 : 2);
+    MicSpecRefreshPart(dialog, 3);
+    MicSpecRefreshMacroList(dialog, 0);
+}
+
 void EditRange(kvDialog* dialog, ParameterRange& range, double kind, Array** values)
 {
     range.kind = kind;
@@ -621,28 +641,11 @@ int MicromechanicsSpecProc(kvDialog* dialog, int code, intptr_t value)
         EndRoleChange(dialog); // the store refills the values of a multiple fraction
         return 0;
     case ID_FRACTION_SINGLE:
-        DropRole(MICROLE_FRACTION);
-        S.fractionMultiple = 0;
-        MicSpecRefreshPart(dialog, 6);
-        EndRoleChange(dialog);
-        return 0;
     case ID_FRACTION_MULTIPLE:
-        MicSpecReadFraction(dialog);
-        MakeMultiple(dialog, S.fractionMultiple, MICROLE_FRACTION);
-        MicSpecRefreshPart(dialog, 6);
-        EndRoleChange(dialog);
-        return 0;
     case ID_DIRECTION_SINGLE:
-        DropRole(MICROLE_DIRECTIONALITY);
-        S.directionalityMultiple = 0;
-        MicSpecRefreshPart(dialog, 2);
-        EndRoleChange(dialog);
-        return 0;
     case ID_DIRECTION_MULTIPLE:
-        MicSpecReadDirectionality(dialog);
-        MakeMultiple(dialog, S.directionalityMultiple, MICROLE_DIRECTIONALITY);
-        MicSpecRefreshPart(dialog, 2);
-        EndRoleChange(dialog);
+        ChooseValueCount(dialog, code == ID_FRACTION_SINGLE || code == ID_FRACTION_MULTIPLE,
+                         code == ID_FRACTION_MULTIPLE || code == ID_DIRECTION_MULTIPLE);
         return 0;
     case ID_FRACTION_RANGE:
         EditRange(dialog, MicSpecFractionRange(), 1.0, &AnalysisSelection.fractions);
