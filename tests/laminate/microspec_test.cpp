@@ -269,6 +269,13 @@ TEST_F(MicSpecDialogTest, TheRolesOfAMultipleAnalysis)
     }});
     Click(675);
     EXPECT_EQ(Values(AnalysisSelection.fractions), (std::vector<double>{30, 40, 50, 60, 70}));
+    DriveModals({[](kvDialog* range) {
+        AppEdit_SetText("45", AppGetControl(range, DLG_FROM));
+        Click(range, DLG_CANCEL);
+    }});
+    Click(675);
+    EXPECT_EQ(Values(AnalysisSelection.fractions), (std::vector<double>{30, 40, 50, 60, 70})) << "Cancel keeps it";
+    EXPECT_EQ(Spec(VRPM_VRangeStep), 10.0);
 
     DriveModals({Choose({0, 1})});
     Click(351);
