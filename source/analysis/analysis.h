@@ -1054,3 +1054,15 @@ int OpenLamSensPlyPropSpec(int row, kvWidget* parent, int itemClass);
 // VRG_crp_resname, VRG_crp_delta0, VRG_crp_delta90, VRG_crp_deltath) and the
 // value list {theta} at every apply; OK runs the report macro of slot 63.
 int CarpetPlotDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The micromechanics specification MICROMECHANICSPEC (kind 61), modeless:
+// fibres and matrices, the fibre fraction (volume or weight) and the
+// directionality as single values or ranges, the fibre areal mass, the
+// correction factors, the model and its Halpin-Tsai parameter. The state
+// (MicSpecState, laminate.h) is written into the case's IT_PLYMIC item at
+// every change; OK runs the report macro of slot 61 and the view type of the
+// roles, "Create ply..." the modal MICROMECHCREATEPLY.
+int MicromechanicsSpecProc(kvDialog* dialog, int code, intptr_t value);
+// Registers its template and the procedure for kind 61 (part of
+// RegisterSweepSpecDialogs).
+void RegisterMicromechanicsSpecDialog();

@@ -109,4 +109,5 @@ void RegisterSweepSpecDialogs()
     RegisterAnalysisSpecOpener(29, OpenLamSensPlyPropSpec);
     RegisterAnalysisSpecOpener(30, OpenLamSensPlyPropSpec);
     RegisterAnalysisSpecDialog(63, CarpetPlotDlgProc);
+    RegisterMicromechanicsSpecDialog();
 }

@@ -43,7 +43,7 @@ struct CaseFileSection {
     std::span<const CaseFileKey> keys;
 };
 
-constexpr int CASE_FILE_SECTION_COUNT = 37;
+constexpr int CASE_FILE_SECTION_COUNT = 38;
 
 // The sections in table order: the writer takes the first section of an item's
 // type, the parser the first section of a tag.

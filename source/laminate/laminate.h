@@ -1845,11 +1845,11 @@ void EvalMicromechanicsResults();
 // in the dialog's order: the fraction basis and values, the three ranges, the
 // directionality, the correction factors, the fibre areal mass, the roles of a
 // multiple analysis, the model row and the Halpin-Tsai parameter, the offered
-// report macros and the selection copies. Every field is 0 or null at program
-// start.
-// provisional: the specification dialog that sets its defaults, stores it in
-// the case's IT_PLYMIC item and loads it back, and keeps the snapshot of the
-// last run, is not built yet; the ply creation reads the fields as they are.
+// report macros, the selection copies taken at the last refresh and the
+// snapshot of the last run. Every number is 0 and every list empty at program
+// start; the dialog sets the defaults at its opening, writes the state into
+// the case's IT_PLYMIC item at every change (MicSpecStoreState) and reads it
+// back when it opens in a case that has one (MicSpecLoad).
 struct MicromechanicsSpecState {
     int fractionKind;           // 0 volume fraction, 1 weight fraction
     int fractionMultiple;       // 0 single value, 1 values of the range
@@ -1867,13 +1867,66 @@ struct MicromechanicsSpecState {
     int parameter;
     int modelIndex;             // row of the model table
     double ksi;                 // Halpin-Tsai parameter
-    Array* macroList;           // int Array: registry indexes of the offered macros
+    std::vector<int> macroList; // registry indexes of the offered macros
     int macroPosition;
-    Array* fiberCopy;           // handle Arrays: the selections at the last refresh
-    Array* matrixCopy;
+    std::vector<Handle> fiberCopy; // the selections at the last refresh
+    std::vector<Handle> matrixCopy;
+    // The numbers (fraction basis to ksi) and selection copies of the last
+    // run; empty before the first.
+    std::vector<double> snapshotNumbers;
+    std::vector<Handle> snapshotFibers;
+    std::vector<Handle> snapshotMatrices;
 };
 
 extern MicromechanicsSpecState MicSpecState;
+
+// Role codes of a multiple micromechanics analysis.
+enum MicSpecRole : int {
+    MICROLE_NONE = 1,
+    MICROLE_FIBERS = 2,
+    MICROLE_MATRICES = 3,
+    MICROLE_DIRECTIONALITY = 4,
+    MICROLE_FRACTION = 8,
+};
+
+// The range of the current fraction basis (volume or weight).
+ParameterRange& MicSpecFractionRange();
+
+// Writes the state into the first IT_PLYMIC child of the current case (made
+// when there is none), which becomes current: fractions, basis, ranges, the
+// directionality (VRPM_DRangeFrom holds f_1 when it is single), the
+// correction factors (1 for a multiple directionality), m_Af and the roles;
+// on the options item VRG_Direction (single f_1), VRG_Fraction (single
+// fraction of the basis) and VRG_HalpinTsaiKsi. A multiple directionality or
+// fraction refills its value list of AnalysisSelection from the range. A
+// fibre or matrix list of one item makes that item current. Nothing without a
+// current case.
+void MicSpecStoreState();
+
+// Reads the state back from the case's first IT_PLYMIC child (made current):
+// fractions, basis, ranges, m_Af and roles from the item, and for a single
+// directionality f_1 (VRPM_DRangeFrom) and the correction factors; the model
+// row and ksi from the options item (0 without one; an undefined ksi is 2, as
+// the models take it), which a case file holds only when the options are
+// saved with it; the value lists of the multiple quantities refilled.
+// Nothing when the case has none.
+void MicSpecLoad();
+
+// The default range of the fraction (code 8) or the directionality (code 4):
+// a range whose step is 0 becomes 30..70 by 1 (by 10 when the fraction is not
+// the variable) resp. 0..100 by 1 (by 25), and its value list is refilled; a
+// range with a step stays as it is.
+void MicSpecDefaultRange(int code);
+
+// The report view type of the roles VRPM_Variable and VRPM_Parameter of the
+// current specification item: 1 for a single analysis, 113 to 124 for the
+// multiple analyses, 0 for any other pair or without an item.
+int MicSpecViewType();
+
+// Takes the snapshot of the state (the run's inputs); MicSpecUnchanged is 1
+// when the state and the selection copies equal it exactly.
+void MicSpecSnapshot();
+int MicSpecUnchanged();
 
 // ---- ply creation from micromechanics (microply.cpp) ----
 //

@@ -59,12 +59,12 @@ TEST(CaseFileSections, StandInTableOrderWithTheirTypesAndKeyCounts)
         {"[jointload]", IT_JOINTLOAD, 21},       {"[crossection]", IT_CROSSEC, 26},
         {"[FE Import]", IT_FEIMPORT, 149},       {"[mech joint]", IT_MJOINT, 24},
         {"[cyl.shell]", IT_CYLSHELL, 21},        {"[cyl.shell load]", IT_LOADCYL, 26},
-        {"[delamination]", IT_DELAM, 15},        {"[options]", IT_GENERAL, 89},
+        {"[delamination]", IT_DELAM, 15},        {"[options]", IT_GENERAL, 93},
         {"[boundary cond]", IT_BCOND, 15},       {"[curved plate]", IT_CPLATE, 20},
         {"[opencell unit]", IT_OC_UNIT, 13},     {"[opencell panel]", IT_OC_PANEL, 7},
         {"[opencell bcond]", IT_OC_BCOND, 0},    {"[opencell load]", IT_OC_LOAD, 9},
         {"[cylinder spec]", IT_CYL_SPEC, 11},    {"[panel spec]", IT_PANEL_SPEC, 11},
-        {"[delamination spec]", IT_DELAM_SPEC, 11},
+        {"[delamination spec]", IT_DELAM_SPEC, 11}, {"[micromechanics spec]", IT_PLYMIC, 19},
     };
     static_assert(std::size(expected) == CASE_FILE_SECTION_COUNT);
     for (int i = 0; i < CASE_FILE_SECTION_COUNT; ++i) {
@@ -73,7 +73,7 @@ TEST(CaseFileSections, StandInTableOrderWithTheirTypesAndKeyCounts)
         EXPECT_EQ(CaseFileSections[i].itemType, expected[i].itemType);
         EXPECT_EQ(static_cast<int>(CaseFileSections[i].keys.size()), expected[i].keyCount);
     }
-    EXPECT_EQ(TotalKeyCount(), 932);
+    EXPECT_EQ(TotalKeyCount(), 955);
 }
 
 TEST(CaseFileSections, FoundByExactTagAndByItemType)
@@ -109,7 +109,7 @@ TEST(CaseFileSections, EveryKeyStoresAVariableOfTheSectionTypeInTheFormOfItsKind
             EXPECT_TRUE(usedVars.insert(key.var).second) << row.name << " has two keys";
         }
     }
-    EXPECT_EQ(static_cast<int>(usedVars.size()), 932);
+    EXPECT_EQ(static_cast<int>(usedVars.size()), 955);
 }
 
 // The writer picks a value's line format from the variable's storage kind and
