@@ -14,8 +14,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -264,60 +268,70 @@ std::vector<std::string> CollectSearchCaseFiles(const std::vector<std::string>& 
     return files;
 }
 
-std::vector<CaseSearchHit> RunCaseFileSearch(const std::vector<std::string>& files, SearchCriteria& criteria,
-                                             const std::function<bool(const std::string&)>& progress)
+CaseSearchView::CaseSearchView() = default;
+CaseSearchView::~CaseSearchView() = default;
+
+CaseSearchResult::~CaseSearchResult()
 {
-    std::vector<CaseSearchHit> hits;
+    for (CaseSearchCase& found : cases)
+        if (found.caseTree != nullptr)
+            DeleteStoreItem(found.caseTree);
+}
+
+bool CaseSearchResult::Empty() const
+{
+    return cases.empty();
+}
+
+std::unique_ptr<CaseSearchResult> RunCaseSearch(const std::vector<std::string>& folders, SearchCriteria& criteria,
+                                                const std::function<bool(int phase, const std::string& path)>& progress)
+{
+    auto result = std::make_unique<CaseSearchResult>();
+    result->folders = folders;
+    result->found.resize(folders.size());
     if (criteria.variables.empty())
-        return hits;
+        return result;
     AssignSearchColumns(criteria);
-    Handle active = CurrentCase;
-    const int savedContext = CaseReadContext;
-    bool replaced = false;
-    for (const std::string& file : files) {
-        if (progress && !progress(file))
-            break;
-        const std::filesystem::path path(file);
-        Handle reading = AllocItem(IT_CASE);
-        if (reading == nullptr)
-            break;
-        SetItemByHandle(reading);
-        SetItemStringVar(VRC_CaseDir, reading, path.parent_path().string().c_str());
-        SetItemStringVar(VRC_CaseFile, reading, path.filename().string().c_str());
-        CaseReadContext = CRC_LISTED;
-        const int result = ReadCaseFile(1, 0);
-        // A file with an unknown section leaves a fresh empty case current.
-        replaced = replaced || result == -1;
-        Handle read = CurrentCase;
-        if (result == 1) {
-            CaseSearchHit hit;
-            hit.path = file;
-            const char* name = GetItemStringVar(VRC_Name, read);
-            hit.caseName = name != nullptr && name != NullText ? name : "";
-            for (Handle child = FirstChild(read); child != nullptr; child = child->next) {
-                if (child->type == IT_GENERAL || CaseSearchMatch(criteria, child) == 0)
-                    continue;
-                CaseSearchObject found;
-                found.type = child->type;
-                const int nameVar = GetItemIdentVar(child->type, IDENT_NAME);
-                const char* objectName = nameVar != 0 ? GetItemStringVar(nameVar, child) : nullptr;
-                found.name = objectName != nullptr && objectName != NullText ? objectName : "";
-                for (size_t i = 0; i < criteria.variables.size(); ++i)
-                    found.values.push_back(criteria.columns[i] != 0
-                                               ? CaseSearchValueText(criteria, static_cast<int>(i), child)
-                                               : std::string());
-                hit.objects.push_back(std::move(found));
+    // Each file is read once: its position in cases, or none for a file
+    // without a match.
+    std::map<std::string, std::optional<size_t>> read;
+    for (size_t root = 0; root < folders.size() && !result->cancelled; ++root) {
+        const std::vector<std::string> files =
+            CollectSearchCaseFiles({folders[root]}, [&](const std::string& folder) {
+                if (progress && !progress(CASE_SEARCH_FOLDER, folder))
+                    result->cancelled = true;
+                return !result->cancelled;
+            });
+        for (const std::string& file : files) {
+            if (result->cancelled || (progress && !progress(CASE_SEARCH_FILE, file))) {
+                result->cancelled = true;
+                break;
             }
-            if (!hit.objects.empty())
-                hits.push_back(std::move(hit));
+            auto [at, added] = read.try_emplace(file);
+            if (added) {
+                const std::filesystem::path path(file);
+                CaseSearchCase found;
+                found.folder = path.parent_path().string();
+                found.name = path.filename().string();
+                found.caseTree = ReadListedCaseFile(found.folder, found.name);
+                if (found.caseTree == nullptr)
+                    continue;
+                for (CaseTreeFolder& folder : CaseObjectFolders(found.caseTree, &criteria))
+                    if (!folder.objects.empty())
+                        found.folders.push_back(std::move(folder));
+                if (found.folders.empty()) {
+                    DeleteStoreItem(found.caseTree);
+                    continue;
+                }
+                struct stat status {};
+                if (::stat(file.c_str(), &status) == 0)
+                    found.modified = static_cast<int64_t>(status.st_mtime);
+                at->second = result->cases.size();
+                result->cases.push_back(std::move(found));
+            }
+            if (at->second)
+                result->found[root].push_back(*at->second);
         }
-        if (read != active)
-            DeleteStoreItem(read);
-        SetCurrentItemOnly(active);
     }
-    CaseReadContext = savedContext;
-    SetCurrentItemOnly(active);
-    if (replaced)
-        UpdateMainWindowTitle();
-    return hits;
+    return result;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QTabWidget;
 class QWidget;
 
 // The batch file chosen last with Run batch ("" before).
@@ -60,6 +61,8 @@ kvDialog* InfoPane();
 
 // Makes the tab current (MAIN_TAB_ACTIVE_CASE or MAIN_TAB_DATABASE).
 void SetMainTab(int tab);
+// The main window's tab widget (null before the window is built).
+QTabWidget* MainTabWidget();
 
 // The templates of the three panes (INFODLG, TOOLBARDLG, SCENARIOBUTTONDLG).
 extern const DialogTemplate PaneTemplates[];

@@ -123,39 +123,64 @@ TEST_F(CaseSearchTest, TheWalkListsCaseFilesBelowTheFoldersAndEndsAtALinkBack)
     EXPECT_TRUE(CollectSearchCaseFiles({folder_ / "missing"}).empty());
 }
 
-TEST_F(CaseSearchTest, ASearchListsTheMatchingObjectsWithTheirValues)
+TEST_F(CaseSearchTest, ASearchListsTheMatchingObjectsWithTheirValuesAndCanBeCancelled)
 {
     const std::string thin = WriteCase("thin.kdf", {{"T300 thin", 0.1}, {"Glass", 0.3}});
     const std::string thick = WriteCase("sub/thick.kdf", {{"T300 thick", 0.5}});
     const std::string broken = folder_.Write("broken.kdf", "[Korvan casefile]\r\nname=b\r\n[no such]\r\n");
+    const std::string sub = folder_ / "sub";
     Handle active = CurrentCase;
     SearchCriteria criteria;
     AppendSearchCriterion(VRP_Name, "t300", DBL_MAX, DBL_MAX, IT_PLY, criteria);
     AppendSearchCriterion(VRP_t, nullptr, DBL_MAX, 0.2, IT_PLY, criteria);
 
-    const std::vector<std::string> files = CollectSearchCaseFiles({folder_.path()});
-    ASSERT_EQ(files, (std::vector<std::string>{broken, thin, thick}));
-    std::vector<CaseSearchHit> hits = RunCaseFileSearch(files, criteria);
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].path, thin);
-    EXPECT_EQ(hits[0].caseName, "thin");
-    ASSERT_EQ(hits[0].objects.size(), 1u);
-    EXPECT_EQ(hits[0].objects[0].name, "T300 thin");
+    std::vector<std::string> seen;
+    auto note = [&](int phase, const std::string& path) {
+        seen.push_back((phase == CASE_SEARCH_FOLDER ? "folder " : "file ") + path);
+        return true;
+    };
+    std::unique_ptr<CaseSearchResult> result = RunCaseSearch({folder_.path(), sub}, criteria, note);
+    EXPECT_EQ(seen, (std::vector<std::string>{"folder " + folder_.path(), "folder " + sub, "file " + broken,
+                                              "file " + thin, "file " + thick, "folder " + sub, "file " + thick}))
+        << "a file below two searched folders is offered twice";
+    EXPECT_FALSE(result->cancelled);
+    ASSERT_EQ(result->cases.size(), 1u);
+    EXPECT_EQ(result->found, (std::vector<std::vector<size_t>>{{0}, {}}));
+    const CaseSearchCase& found = result->cases[0];
+    EXPECT_EQ(found.folder + "/" + found.name, thin);
+    EXPECT_GT(found.modified, 0);
+    ASSERT_EQ(found.folders.size(), 1u);
+    EXPECT_EQ(found.folders[0].type, IT_PLY);
+    ASSERT_EQ(found.folders[0].objects.size(), 1u);
+    const CaseTreeObject& ply = found.folders[0].objects[0];
+    EXPECT_EQ(ply.name, "T300 thin");
+    EXPECT_EQ(GetItemStringVar(VRP_Name, ply.object), std::string("T300 thin")) << "the object of the case read";
     EXPECT_EQ(criteria.columns, (std::vector<int>{0, 3})) << "the name has no column of its own";
     char shown[32];
     std::snprintf(shown, sizeof shown, "%g", ConvertToUnit(GetVarDef(VRP_t)->quantity, 0.1));
-    EXPECT_EQ(hits[0].objects[0].values, (std::vector<std::string>{"", shown}));
+    ASSERT_EQ(ply.values.size(), 2u);
+    EXPECT_EQ(ply.values[1], shown);
     EXPECT_EQ(CurrentCase, active);
 
+    // On the name alone both cases match; the one below both folders is read once.
     RemoveSearchCriterion(1, criteria);
-    int read = 0;
-    hits = RunCaseFileSearch(files, criteria, [&](const std::string&) { return ++read <= 2; });
-    EXPECT_EQ(read, 3) << "the search stops when asked";
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].path, thin);
+    result = RunCaseSearch({folder_.path(), sub}, criteria);
+    ASSERT_EQ(result->cases.size(), 2u);
+    EXPECT_EQ(result->found, (std::vector<std::vector<size_t>>{{0, 1}, {1}}));
+    EXPECT_EQ(result->cases[1].name, "thick.kdf");
+
+    int files = 0;
+    result = RunCaseSearch({folder_.path()}, criteria,
+                           [&](int phase, const std::string&) { return phase != CASE_SEARCH_FILE || ++files < 3; });
+    EXPECT_TRUE(result->cancelled);
+    ASSERT_EQ(result->cases.size(), 1u) << "what was found before the cancel stays";
+    EXPECT_EQ(result->cases[0].name, "thin.kdf");
 
     FreeSearchCriteria(criteria);
-    EXPECT_TRUE(RunCaseFileSearch(files, criteria).empty()) << "no criterion finds nothing";
+    files = 0;
+    result = RunCaseSearch({folder_.path()}, criteria, [&](int, const std::string&) { return ++files > 0; });
+    EXPECT_TRUE(result->Empty()) << "no criterion finds nothing";
+    EXPECT_EQ(files, 0) << "and reads nothing";
     EXPECT_EQ(CurrentCase, active);
 }
 
@@ -179,8 +204,8 @@ TEST_F(CaseSearchTest, TheCriteriaControlsEditTheListAndSearch)
     view.folders = {folder_.path()};
     int shown = 0;
     view.showResults = [&](kvDialog*, CaseSearchView&) { ++shown; };
-    bool closed = false;
-    view.close = [&] { closed = true; };
+    int closes = 0;
+    view.close = [&] { ++closes; };
     const int thickness = GetVarDef(VRP_t)->quantity;
     auto Shown = [thickness](double internal) {
         char text[32];
@@ -225,7 +250,21 @@ TEST_F(CaseSearchTest, TheCriteriaControlsEditTheListAndSearch)
                 text += (column > 0 ? "|" : "") + AppTree_GetCellText(list, row, column);
             rows.push_back(text);
         }
+        // A second OK and Close while the search runs: the search goes on,
+        // the view is asked to close.
+        int files = 0;
+        view.progress = [&](int phase, const std::string&) {
+            if (phase == CASE_SEARCH_FILE && files++ == 0) {
+                EXPECT_TRUE(view.running);
+                send(111, EV_CLICKED);
+                send(112, EV_CLICKED);
+                EXPECT_EQ(closes, 1);
+            }
+            return true;
+        };
         send(111, EV_CLICKED);
+        EXPECT_EQ(files, 1);
+        EXPECT_FALSE(view.running);
         AppTree_SelectTopItem(0, list);
         send(221, EV_CLICKED);
         EXPECT_EQ(AppTree_Count(list), 1);
@@ -241,10 +280,12 @@ TEST_F(CaseSearchTest, TheCriteriaControlsEditTheListAndSearch)
     EXPECT_EQ(rows, (std::vector<std::string>{ply + "|" + DescriptionOf(VRP_t) + "|-|" + maximum + "|",
                                               ply + "|" + DescriptionOf(VRP_Name) + "|||t3"}));
     EXPECT_EQ(shown, 1);
-    ASSERT_EQ(view.hits.size(), 1u);
-    ASSERT_EQ(view.hits[0].objects.size(), 1u);
-    EXPECT_EQ(view.hits[0].objects[0].name, "T300");
-    EXPECT_TRUE(closed);
+    ASSERT_NE(view.result, nullptr);
+    ASSERT_EQ(view.result->cases.size(), 1u);
+    ASSERT_EQ(view.result->cases[0].folders.size(), 1u);
+    ASSERT_EQ(view.result->cases[0].folders[0].objects.size(), 1u);
+    EXPECT_EQ(view.result->cases[0].folders[0].objects[0].name, "T300");
+    EXPECT_EQ(closes, 2);
     ASSERT_NE(view.criteria, nullptr) << "the record outlives the controls";
     EXPECT_EQ(view.criteria->variables, std::vector<int>{VRP_Name});
 }
