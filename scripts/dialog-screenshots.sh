@@ -48,6 +48,7 @@ run korvan_gui_tests 'QtProbSpecDialogTest.*'
 run korvan_gui_tests 'QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*:QtMainWindowUseTest.ViewOf*'
 run korvan_gui_tests 'QtSweepDialogTest.TheTemplate*'
 run korvan_gui_tests 'QtCaseBrowserTest.TheDatabaseList*:QtCaseBrowserTest.TheStoreBrowser*'
+run korvan_gui_tests 'QtSearchViewTest.ASearchListsTheMatchingObjects*'
 run korvan_results_tests 'ResultWindowTest.APlotPage*:GraphWindowTest.TheScalingDialogOnScreen:GraphWindowTest.EveryGraphKind*'
 run korvan_macro_tests 'GraphDataTest.APolarAndALayerGraph*'
 ls "$shots"/*.png

@@ -152,7 +152,9 @@ SearchView::SearchView()
     tabs_->addTab(resultList_, "Results");
 
     openButton_ = StripButton(this, "open_case.bmp", "Open Case");
+    openButton_->setObjectName("openCase");
     importButton_ = StripButton(this, "import_case.bmp", "Import Object");
+    importButton_->setObjectName("importObject");
     cancelButton_ = new QPushButton("Cancel", this);
     cancelButton_->setObjectName("cancelSearch");
     cancelButton_->resize(84, 42);
@@ -384,6 +386,10 @@ void SearchView::ShowResults()
     if (!any) {
         auto* none = new SearchEntry(resultList_, CB_GROUP, std::string(), std::string());
         none->setText(0, "No results");
+    }
+    if (result != nullptr && result->cancelled) {
+        auto* cancelled = new SearchEntry(resultList_, CB_GROUP, std::string(), std::string());
+        cancelled->setText(0, "Search cancelled");
     }
     for (int column = 0; column < resultList_->columnCount(); ++column)
         resultList_->resizeColumnToContents(column);
