@@ -1123,6 +1123,7 @@ bool ListCaseFolder(const std::string& path, std::vector<CaseFolderEntry>& entri
 // cylinders and delaminations) and the values of the search criteria.
 struct CaseTreeObject {
     Handle object = nullptr;
+    int position = -1; // among the children of its case
     std::string name;
     int64_t time = -1;
     std::string typeText;
@@ -1166,25 +1167,20 @@ int ImportCaseBrowserObject(Handle sourceCase, Handle object, Handle targetCase)
 // ---------------------------------------------------------------------------
 
 // A case file a search found, with the folders of its objects that match the
-// criteria (each object with its value texts; folders without a match are
-// left out).
+// criteria (each object with its position in the case and its value texts,
+// no handle: the case read for the search is freed at once; folders without
+// a match are left out).
 struct CaseSearchCase {
     std::string folder;
     std::string name;
     int64_t modified = -1;
-    Handle caseTree = nullptr; // read for the search, owned by the result
     std::vector<CaseTreeFolder> folders;
 };
 
 // What a search found: for each searched folder, in order, the positions in
 // cases of the case files below it that hold matching objects (walk order;
 // a file below two searched folders is read once and listed under both).
-// Owns the cases read and frees them when destroyed.
 struct CaseSearchResult {
-    CaseSearchResult() = default;
-    CaseSearchResult(const CaseSearchResult&) = delete;
-    CaseSearchResult& operator=(const CaseSearchResult&) = delete;
-    ~CaseSearchResult();
     std::vector<std::string> folders;
     std::vector<std::vector<size_t>> found;
     std::vector<CaseSearchCase> cases;
@@ -1207,3 +1203,9 @@ enum CaseSearchPhase { CASE_SEARCH_FOLDER = 0, CASE_SEARCH_FILE = 1 };
 std::unique_ptr<CaseSearchResult> RunCaseSearch(const std::vector<std::string>& folders, SearchCriteria& criteria,
                                                 const std::function<bool(int phase, const std::string& path)>&
                                                     progress = {});
+
+// The object a search found, in its case file read again: *caseTree gets the
+// case read (owned by the caller; null when the file could not be read) and
+// the object at the found position is returned when it still has the found
+// name, else null (the file changed since the search).
+Handle FindCaseSearchObject(const CaseSearchCase& found, const CaseTreeObject& object, Handle* caseTree);

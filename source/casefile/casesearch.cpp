@@ -2,8 +2,8 @@
 // the test of one object against the criteria with the values shown for it,
 // the walk that finds the case files below chosen folders (each real folder
 // once, so a link to an ancestor ends), and the run that reads each file into
-// a case of its own and keeps the objects that match. Nothing here needs a
-// window; the case browser's search view shows what it finds.
+// a case of its own and keeps what it shows of the objects that match.
+// Nothing here needs a window; the Search tab shows what it finds.
 #include "casefile/casefile.h"
 
 #include "gui/gui.h"
@@ -271,11 +271,19 @@ std::vector<std::string> CollectSearchCaseFiles(const std::vector<std::string>& 
 CaseSearchView::CaseSearchView() = default;
 CaseSearchView::~CaseSearchView() = default;
 
-CaseSearchResult::~CaseSearchResult()
+Handle FindCaseSearchObject(const CaseSearchCase& found, const CaseTreeObject& object, Handle* caseTree)
 {
-    for (CaseSearchCase& found : cases)
-        if (found.caseTree != nullptr)
-            DeleteStoreItem(found.caseTree);
+    *caseTree = ReadListedCaseFile(found.folder, found.name);
+    if (*caseTree == nullptr || object.position < 0)
+        return nullptr;
+    Handle child = FirstChild(*caseTree);
+    for (int i = 0; child != nullptr && i < object.position; ++i)
+        child = child->next;
+    if (child == nullptr)
+        return nullptr;
+    const int nameVar = GetItemIdentVar(child->type, IDENT_NAME);
+    const char* name = nameVar != 0 ? GetItemStringVar(nameVar, child) : nullptr;
+    return (name != nullptr && name != NullText ? name : "") == object.name ? child : nullptr;
 }
 
 bool CaseSearchResult::Empty() const
@@ -313,16 +321,22 @@ std::unique_ptr<CaseSearchResult> RunCaseSearch(const std::vector<std::string>& 
                 CaseSearchCase found;
                 found.folder = path.parent_path().string();
                 found.name = path.filename().string();
-                found.caseTree = ReadListedCaseFile(found.folder, found.name);
-                if (found.caseTree == nullptr)
+                Handle caseTree = ReadListedCaseFile(found.folder, found.name);
+                if (caseTree == nullptr)
                     continue;
-                for (CaseTreeFolder& folder : CaseObjectFolders(found.caseTree, &criteria))
-                    if (!folder.objects.empty())
-                        found.folders.push_back(std::move(folder));
-                if (found.folders.empty()) {
-                    DeleteStoreItem(found.caseTree);
-                    continue;
+                for (CaseTreeFolder& folder : CaseObjectFolders(caseTree, &criteria)) {
+                    if (folder.objects.empty())
+                        continue;
+                    for (CaseTreeObject& object : folder.objects) {
+                        object.object = nullptr;
+                        for (CaseTreeObject& specification : object.specifications)
+                            specification.object = nullptr;
+                    }
+                    found.folders.push_back(std::move(folder));
                 }
+                DeleteStoreItem(caseTree);
+                if (found.folders.empty())
+                    continue;
                 struct stat status {};
                 if (::stat(file.c_str(), &status) == 0)
                     found.modified = static_cast<int64_t>(status.st_mtime);

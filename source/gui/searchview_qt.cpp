@@ -50,7 +50,11 @@ public:
     int kind;
     std::string folderPath;
     std::string name;
-    Handle caseTree = nullptr; // not owned: the search result holds the cases
+    // An object found: where it is in the result, and once imported or
+    // viewed, the object in its case read again (owned by the view).
+    const CaseSearchCase* found = nullptr;
+    const CaseTreeObject* treeObject = nullptr;
+    Handle caseTree = nullptr;
     Handle object = nullptr;
     bool listed = false;
 };
@@ -90,6 +94,8 @@ private:
     void ShowResults();
     SearchEntry* ResultFolder(SearchEntry* root, const std::string& rootPath, const std::string& folder,
                               std::map<std::string, SearchEntry*>& made);
+    void ClearResults();
+    Handle FoundObject(SearchEntry* entry);
     void OpenCase();
     void ImportObject();
     void UpdateButtons();
@@ -98,6 +104,7 @@ private:
     CaseSearchView state_;
     std::unique_ptr<kvDialog> controls_;
     std::vector<std::string> captions_; // of the folders of the last search
+    std::vector<Handle> readCases_;     // read again for the found objects
     QTabWidget* tabs_ = nullptr;
     QTreeWidget* folderTree_ = nullptr;
     QTreeWidget* resultList_ = nullptr;
@@ -170,9 +177,10 @@ SearchView::SearchView()
         if (SearchEntry* entry = Entry(item))
             ListFolder(entry);
     });
-    connect(resultList_, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item, int) {
-        if (SearchEntry* entry = Entry(item); entry && entry->object)
-            CaseBrowserViewObject(MainWindow, entry->caseTree, entry->object);
+    connect(resultList_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (SearchEntry* entry = Entry(item); entry && entry->kind == CB_OBJECT && !state_.running)
+            if (Handle object = FoundObject(entry))
+                CaseBrowserViewObject(MainWindow, entry->caseTree, object);
     });
 
     // The folders offered: the drives, then the base folders listed at once.
@@ -203,8 +211,7 @@ SearchView::SearchView()
 
 SearchView::~SearchView()
 {
-    // The entries point into the cases of the result: they go first.
-    resultList_->clear();
+    ClearResults();
     controls_.reset();
 }
 
@@ -279,7 +286,7 @@ void SearchView::RunningChanged(bool running)
     cancelButton_->setVisible(running);
     cancelRequested_ = false;
     if (running) {
-        resultList_->clear();
+        ClearResults();
         tabs_->setCurrentIndex(1);
         QApplication::setOverrideCursor(Qt::BusyCursor);
     } else {
@@ -329,9 +336,33 @@ SearchEntry* SearchView::ResultFolder(SearchEntry* root, const std::string& root
     return at;
 }
 
-void SearchView::ShowResults()
+// The entries point into the result and the cases read again: they go first.
+void SearchView::ClearResults()
 {
     resultList_->clear();
+    for (Handle caseTree : readCases_)
+        DeleteStoreItem(caseTree);
+    readCases_.clear();
+}
+
+Handle SearchView::FoundObject(SearchEntry* entry)
+{
+    if (entry->object != nullptr || entry->found == nullptr)
+        return entry->object;
+    Handle caseTree = nullptr;
+    entry->object = FindCaseSearchObject(*entry->found, *entry->treeObject, &caseTree);
+    if (caseTree != nullptr)
+        readCases_.push_back(caseTree);
+    entry->caseTree = caseTree;
+    if (entry->object == nullptr)
+        AppMessage(MainWindow, "The case file %s%c%s changed since the search. Search again to take objects from it.",
+                   entry->found->folder.c_str(), AppDirSeparator(), entry->found->name.c_str());
+    return entry->object;
+}
+
+void SearchView::ShowResults()
+{
+    ClearResults();
     const CaseSearchResult* result = state_.result.get();
     const SearchCriteria& criteria = *state_.criteria;
     QStringList headers{"Name", "Mod. Time", "Type"};
@@ -358,18 +389,16 @@ void SearchView::ShowResults()
             const CaseSearchCase& found = result->cases[index];
             SearchEntry* folder = ResultFolder(top, result->folders[root], found.folder, made);
             auto* caseEntry = new SearchEntry(folder, CB_CASEFILE, found.folder, found.name);
-            caseEntry->caseTree = found.caseTree;
             caseEntry->setText(0, Q(found.name));
             caseEntry->setText(1, Q(CaseBrowserDateText(found.modified)).trimmed());
             caseEntry->setText(2, "Case file");
             for (const CaseTreeFolder& type : found.folders) {
                 auto* typeEntry = new SearchEntry(caseEntry, CB_TYPEFOLDER, std::string(), std::string());
-                typeEntry->caseTree = found.caseTree;
                 typeEntry->setText(0, Q(type.caption));
                 for (const CaseTreeObject& object : type.objects) {
                     auto* entry = new SearchEntry(typeEntry, CB_OBJECT, std::string(), std::string());
-                    entry->caseTree = found.caseTree;
-                    entry->object = object.object;
+                    entry->found = &found;
+                    entry->treeObject = &object;
                     entry->setText(0, Q(object.name));
                     entry->setText(1, Q(CaseBrowserDateText(object.time)).trimmed());
                     entry->setText(2, Q(object.typeText));
@@ -413,10 +442,13 @@ void SearchView::OpenCase()
 void SearchView::ImportObject()
 {
     SearchEntry* entry = Entry(resultList_->currentItem());
-    if (entry == nullptr || entry->kind != CB_OBJECT || entry->object == nullptr || state_.running)
+    if (entry == nullptr || entry->kind != CB_OBJECT || state_.running)
+        return;
+    Handle object = FoundObject(entry);
+    if (object == nullptr)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ImportCaseBrowserObject(entry->caseTree, entry->object, GetCurrentItem(IT_CASE));
+    ImportCaseBrowserObject(entry->caseTree, object, GetCurrentItem(IT_CASE));
     QApplication::restoreOverrideCursor();
     AppPostRefresh();
     CaseBrowserRefreshActiveCase();

@@ -154,13 +154,25 @@ TEST_F(CaseSearchTest, ASearchListsTheMatchingObjectsWithTheirValuesAndCanBeCanc
     ASSERT_EQ(found.folders[0].objects.size(), 1u);
     const CaseTreeObject& ply = found.folders[0].objects[0];
     EXPECT_EQ(ply.name, "T300 thin");
-    EXPECT_EQ(GetItemStringVar(VRP_Name, ply.object), std::string("T300 thin")) << "the object of the case read";
+    EXPECT_EQ(ply.object, nullptr) << "the case read for the search is freed";
+    Handle again = nullptr;
+    Handle object = FindCaseSearchObject(found, ply, &again);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(GetItemStringVar(VRP_Name, object), std::string("T300 thin"));
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRP_t, object), 0.1);
+    DeleteStoreItem(again);
     EXPECT_EQ(criteria.columns, (std::vector<int>{0, 3})) << "the name has no column of its own";
     char shown[32];
     std::snprintf(shown, sizeof shown, "%g", ConvertToUnit(GetVarDef(VRP_t)->quantity, 0.1));
     ASSERT_EQ(ply.values.size(), 2u);
     EXPECT_EQ(ply.values[1], shown);
     EXPECT_EQ(CurrentCase, active);
+
+    // A file changed since the search no longer gives the object.
+    const CaseSearchCase foundBefore = found;
+    WriteCase("thin.kdf", {{"T300 renamed", 0.1}, {"Glass", 0.3}});
+    EXPECT_EQ(FindCaseSearchObject(foundBefore, foundBefore.folders[0].objects[0], &again), nullptr);
+    DeleteStoreItem(again);
 
     // On the name alone both cases match; the one below both folders is read once.
     RemoveSearchCriterion(1, criteria);
