@@ -303,3 +303,56 @@ TEST_F(CaseSearchTest, TheCriteriaControlsEditTheListAndSearch)
 }
 
 } // namespace
+
+namespace {
+
+// Bounds of strength and integer criteria in the criteria list: a stress in
+// MPa stored in Pa, integers printed whole, a laminate layer count of 0 shown
+// as no bound, and a malformed maximum refused with the focus on its field.
+TEST_F(CaseSearchTest, StrengthAndIntegerBoundsAreStoredAndListedAsTyped)
+{
+    CaseSearchView view;
+    const int stress = GetVarDef(VRS_s1t)->quantity;
+    ASSERT_STREQ(GetUnitLabel(stress), "MPa");
+    std::vector<std::string> rows;
+    AppHooks.dialogShown = [&](kvDialog* dialog) {
+        auto send = [dialog](int id, int event) { AppDispatchMessage(AnyWidget(dialog), id, event); };
+        auto type = [dialog](int id, const char* text) { AppEdit_SetText(text, AppGetControl(dialog, id)); };
+        auto pick = [&](int id, int index) {
+            AppCombo_SetIndex(AppGetControl(dialog, id), index);
+            send(id, EV_COMBO_PICKED);
+        };
+        pick(1330, 3); // first ply failure
+        pick(341, 5);  // s1t
+        type(1328, "500");
+        send(1327, EV_CLICKED);
+        type(1328, "5x");
+        send(1327, EV_CLICKED);
+        EXPECT_EQ(RecordedMessages().back(), "Numeric value must be entered");
+        EXPECT_EQ(AppGetFocusControl(dialog), AppGetControl(dialog, 1328));
+        pick(1330, 5); // laminate
+        pick(341, 2);  // layer count
+        type(1331, "0");
+        type(1328, "8.9");
+        send(1327, EV_CLICKED);
+        kvWidget* list = AppGetControl(dialog, 106);
+        for (int row = 0; row < AppTree_Count(list); ++row) {
+            std::string text;
+            for (int column = 2; column < 5; ++column)
+                text += (column > 2 ? "|" : "") + AppTree_GetCellText(list, row, column);
+            rows.push_back(text);
+        }
+        send(112, EV_CLICKED);
+    };
+    RegisterSearchDialogTemplates();
+    AppRunDialog(nullptr, "CASEBROWSERSEARCHDLG", SearchDlgProc, reinterpret_cast<intptr_t>(&view));
+    AppHooks.dialogShown = nullptr;
+    EXPECT_EQ(rows, (std::vector<std::string>{"-|500.00|", "-|8|"}));
+    ASSERT_EQ(view.criteria->variables, (std::vector<int>{VRS_s1t, VRL_n}));
+    EXPECT_EQ(view.criteria->objectTypes, (std::vector<int>{IT_FIRST_STRESS, IT_LAMINATE}));
+    EXPECT_EQ(view.criteria->minima[0], DBL_MAX);
+    EXPECT_DOUBLE_EQ(view.criteria->maxima[0], 5e8) << "the malformed maximum changed nothing";
+    EXPECT_EQ(view.criteria->minima[1], 0.0);
+}
+
+} // namespace
