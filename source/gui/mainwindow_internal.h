@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QPushButton;
 class QTabWidget;
 class QWidget;
 
@@ -63,6 +64,9 @@ kvDialog* InfoPane();
 void SetMainTab(int tab);
 // The main window's tab widget (null before the window is built).
 QTabWidget* MainTabWidget();
+// A 42 x 42 button of the case browser's strips at (x, 0) with the picture
+// of Data/ (its tip's first word without it) and the tip.
+QPushButton* StripButton(QWidget* parent, int x, const char* bitmap, const char* tip);
 
 // The templates of the three panes (INFODLG, TOOLBARDLG, SCENARIOBUTTONDLG).
 extern const DialogTemplate PaneTemplates[];

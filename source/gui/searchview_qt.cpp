@@ -115,21 +115,6 @@ private:
     bool closeAfterRun_ = false;
 };
 
-QPushButton* StripButton(QWidget* parent, const char* bitmap, const char* tip)
-{
-    auto* button = new QPushButton(parent);
-    button->resize(42, 42);
-    const QPixmap picture(Q(ApplicationFolder + "/Data/" + bitmap));
-    if (picture.isNull()) {
-        button->setText(QString(tip).section(' ', 0, 0));
-    } else {
-        button->setIcon(picture);
-        button->setIconSize(picture.size());
-    }
-    button->setToolTip(tip);
-    return button;
-}
-
 SearchView::SearchView()
 {
     setObjectName("searchView");
@@ -158,9 +143,9 @@ SearchView::SearchView()
     tabs_->addTab(folderTree_, "Directories");
     tabs_->addTab(resultList_, "Results");
 
-    openButton_ = StripButton(this, "open_case.bmp", "Open Case");
+    openButton_ = StripButton(this, 0, "open_case.bmp", "Open Case");
     openButton_->setObjectName("openCase");
-    importButton_ = StripButton(this, "import_case.bmp", "Import Object");
+    importButton_ = StripButton(this, 0, "import_case.bmp", "Import Object");
     importButton_->setObjectName("importObject");
     cancelButton_ = new QPushButton("Cancel", this);
     cancelButton_->setObjectName("cancelSearch");

@@ -145,6 +145,12 @@ TEST_F(QtSearchViewTest, ASearchListsTheMatchingObjectsBelowTheTickedFoldersWith
     Tick(folders->topLevelItem(2)); // Data Bank, not set
     EXPECT_EQ(user->checkState(0), Qt::Checked);
     AddThicknessCriterion(2 * t);
+    if (const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        user->setExpanded(true);
+        SearchPage()->findChild<QTabWidget*>()->setCurrentIndex(0);
+        Settle();
+        static_cast<QWidget*>(MainWindow->asQWidget())->grab().save(folder + "/search-tab-directories.png");
+    }
     Click("111");
     // GFRP-UD and Aramid-fabric have no thickness, so only CFRP-UD is found,
     // in both files; the link back to lib below sub ends there.
