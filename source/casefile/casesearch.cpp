@@ -238,7 +238,11 @@ std::string CaseSearchValueText(const SearchCriteria& criteria, int index, Handl
         const double value = GetItemDoubleVar(var, item);
         if (value == DBL_MAX)
             return "-";
-        std::snprintf(text, sizeof text, "%g", ConvertToUnit(def->quantity, value));
+        // The program's own number format of typed-in values.
+        const char* format = GetUnitFormat(QC_INPUT);
+        if (format == nullptr || *format == '\0')
+            format = "%g";
+        std::snprintf(text, sizeof text, format, ConvertToUnit(def->quantity, value));
         return text;
     }
     case SK_INT:

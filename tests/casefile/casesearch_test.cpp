@@ -163,7 +163,7 @@ TEST_F(CaseSearchTest, ASearchListsTheMatchingObjectsWithTheirValuesAndCanBeCanc
     DeleteStoreItem(again);
     EXPECT_EQ(criteria.columns, (std::vector<int>{0, 3})) << "the name has no column of its own";
     char shown[32];
-    std::snprintf(shown, sizeof shown, "%g", ConvertToUnit(GetVarDef(VRP_t)->quantity, 0.1));
+    std::snprintf(shown, sizeof shown, GetUnitFormat(QC_INPUT), ConvertToUnit(GetVarDef(VRP_t)->quantity, 0.1));
     ASSERT_EQ(ply.values.size(), 2u);
     EXPECT_EQ(ply.values[1], shown);
     EXPECT_EQ(CurrentCase, active);

@@ -168,7 +168,7 @@ TEST_F(QtSearchViewTest, ASearchListsTheMatchingObjectsBelowTheTickedFoldersWith
     EXPECT_EQ(results->headerItem()->text(3).toStdString(),
               thickness->description != nullptr ? thickness->description : thickness->name);
     char shown[32];
-    std::snprintf(shown, sizeof shown, "%g", ConvertToUnit(thickness->quantity, t));
+    std::snprintf(shown, sizeof shown, GetUnitFormat(QC_INPUT), ConvertToUnit(thickness->quantity, t));
     EXPECT_EQ(ply->text(3).toStdString(), shown);
     EXPECT_EQ(results->columnCount(), 4) << "the name criterion has no column";
 
