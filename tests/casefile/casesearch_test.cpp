@@ -356,3 +356,39 @@ TEST_F(CaseSearchTest, StrengthAndIntegerBoundsAreStoredAndListedAsTyped)
 }
 
 } // namespace
+
+namespace {
+
+// The shipped variable descriptions name every variable the criteria offer
+// in words, not by the program's own names.
+TEST_F(CaseSearchTest, EveryVariableTheCriteriaOfferIsDescribed)
+{
+    const std::string savedFolder = ApplicationFolder;
+    ApplicationFolder = std::string(KORVAN_TEST_DATA_DIR) + "/../../data";
+    ReadVariableDescriptions();
+    ApplicationFolder = savedFolder;
+    CaseSearchView view;
+    std::vector<std::string> undescribed;
+    AppHooks.dialogShown = [&](kvDialog* dialog) {
+        kvWidget* objects = AppGetControl(dialog, 1330);
+        kvWidget* variables = AppGetControl(dialog, 341);
+        for (int type = 0; type < AppCombo_Count(objects); ++type) {
+            AppCombo_SetIndex(objects, type);
+            AppDispatchMessage(AnyWidget(dialog), 1330, EV_COMBO_PICKED);
+            for (int var = 0; var < AppCombo_Count(variables); ++var) {
+                AppCombo_SetIndex(variables, var);
+                const std::string text = AppCombo_GetText(variables).value_or("");
+                if (text.empty() || text.starts_with("VR") || text.starts_with("Bad variable"))
+                    undescribed.push_back(AppCombo_GetText(objects).value_or("") + ": " + text);
+            }
+        }
+        AppDispatchMessage(AnyWidget(dialog), 112, EV_CLICKED);
+    };
+    RegisterSearchDialogTemplates();
+    AppRunDialog(nullptr, "CASEBROWSERSEARCHDLG", SearchDlgProc, reinterpret_cast<intptr_t>(&view));
+    AppHooks.dialogShown = nullptr;
+    EXPECT_EQ(undescribed, std::vector<std::string>{});
+    EXPECT_STREQ(GetVarDef(VRS_s1t)->description, "Tensile strength s_1t");
+}
+
+} // namespace
