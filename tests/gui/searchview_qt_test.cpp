@@ -32,6 +32,7 @@ protected:
         AppSettings.DemoCaseDir.clear();
         AppSettings.DataBankDir.clear();
         AppSettings.CompanyCaseDir.clear();
+        ReadVariableDescriptions(); // shipped beside the program, as a user sees them
         DeleteMainWindowAndSplash();
         CreateMainWindow();
         ShowInitialScenario(206);
