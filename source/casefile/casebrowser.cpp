@@ -233,11 +233,14 @@ std::vector<CaseTreeFolder> CaseObjectFolders(Handle caseItem, const SearchCrite
         CaseTreeFolder folder;
         folder.type = row.type;
         folder.caption = row.caption;
+        int position = -1;
         for (Handle child = FirstChild(caseItem); child != nullptr; child = child->next) {
+            ++position;
             if (!Admitted(row, child) || (criteria != nullptr && CaseSearchMatch(*criteria, child) == 0))
                 continue;
             CaseTreeObject object;
             object.object = child;
+            object.position = position;
             object.name = IdentityName(child);
             object.time = IdentityTime(child);
             object.typeText = row.caption;

@@ -959,40 +959,26 @@ std::string CaseSearchValueText(const SearchCriteria& criteria, int index, Handl
 std::vector<std::string> CollectSearchCaseFiles(const std::vector<std::string>& folders,
                                                 const std::function<bool(const std::string&)>& progress = {});
 
-// An object a search found, with the values of the criteria (empty for those
-// without a column).
-struct CaseSearchObject {
-    int type = 0;
-    std::string name;
-    std::vector<std::string> values;
-};
-
-// A case file with at least one object that matches.
-struct CaseSearchHit {
-    std::string path;
-    std::string caseName;
-    std::vector<CaseSearchObject> objects;
-};
-
-// Reads each file quietly into a case of its own and returns the files with
-// the objects that match the criteria (none without a criterion), after
-// giving the criteria their result columns. The progress function gets each
-// file before it is read and ends the search by returning false. Every case
-// read is freed; the current case is current again afterwards.
-std::vector<CaseSearchHit> RunCaseFileSearch(const std::vector<std::string>& files, SearchCriteria& criteria,
-                                             const std::function<bool(const std::string&)>& progress = {});
+struct CaseSearchResult;
 
 // What the search's criteria controls work on: the criteria (the view's own
 // record when none is given; it lives as long as the view), the folders to
-// search with all folders below them, and the files and objects the last
-// search found. showResults runs after each search; close when the user
-// closes the controls.
+// search with all folders below them (tickedFolders, when set, gives them
+// anew at each search), the progress of a running search (see RunCaseSearch),
+// and what the last search found. running is set while a search runs: a
+// second OK then does nothing. showResults runs after each search; close
+// when the user closes the controls.
 struct CaseSearchView {
+    CaseSearchView();
+    ~CaseSearchView();
     SearchCriteria* criteria = nullptr;
     std::unique_ptr<SearchCriteria> ownCriteria;
     std::vector<std::string> folders;
-    std::vector<CaseSearchHit> hits;
-    bool searched = false;
+    std::function<std::vector<std::string>()> tickedFolders;
+    std::function<bool(int phase, const std::string& path)> progress;
+    std::function<void(kvDialog*, bool running)> runningChanged;
+    std::unique_ptr<CaseSearchResult> result;
+    bool running = false;
     std::function<void(kvDialog*, CaseSearchView&)> showResults;
     std::function<void()> close;
 };
@@ -1003,8 +989,9 @@ struct CaseSearchView {
 // bound; "Numeric value must be entered" and nothing stored for a field that
 // is no number) or updates the one it has; Remove drops the selected row; the
 // list shows each criterion as object, variable, bounds ("-" for none) and
-// text. OK takes "Accept undefined values" and searches the view's folders;
-// Close ends the dialog.
+// text. OK takes "Accept undefined values" and searches the view's folders
+// (RunCaseSearch); the previous result is freed only after showResults
+// showed the new one. Close ends the dialog.
 int SearchDlgProc(kvDialog* dialog, int code, intptr_t value);
 void RegisterSearchDialogTemplates();
 
@@ -1136,6 +1123,7 @@ bool ListCaseFolder(const std::string& path, std::vector<CaseFolderEntry>& entri
 // cylinders and delaminations) and the values of the search criteria.
 struct CaseTreeObject {
     Handle object = nullptr;
+    int position = -1; // among the children of its case
     std::string name;
     int64_t time = -1;
     std::string typeText;
@@ -1173,3 +1161,51 @@ void CaseBrowserViewObject(kvWidget* parent, Handle caseItem, Handle object);
 // Returns 1 when the target changed, else 0. The current case is current
 // again afterwards.
 int ImportCaseBrowserObject(Handle sourceCase, Handle object, Handle targetCase);
+
+// ---------------------------------------------------------------------------
+// Running a search of case files (casesearch.cpp)
+// ---------------------------------------------------------------------------
+
+// A case file a search found, with the folders of its objects that match the
+// criteria (each object with its position in the case and its value texts,
+// no handle: the case read for the search is freed at once; folders without
+// a match are left out).
+struct CaseSearchCase {
+    std::string folder;
+    std::string name;
+    int64_t modified = -1;
+    std::vector<CaseTreeFolder> folders;
+};
+
+// What a search found: for each searched folder, in order, the positions in
+// cases of the case files below it that hold matching objects (walk order;
+// a file below two searched folders is read once and listed under both).
+struct CaseSearchResult {
+    std::vector<std::string> folders;
+    std::vector<std::vector<size_t>> found;
+    std::vector<CaseSearchCase> cases;
+    bool cancelled = false;
+    bool Empty() const;
+};
+
+enum CaseSearchPhase { CASE_SEARCH_FOLDER = 0, CASE_SEARCH_FILE = 1 };
+
+// Searches the case files in the folders and every folder below them
+// (CollectSearchCaseFiles for each folder on its own): each file is read
+// quietly into a case of its own (ReadListedCaseFile), its objects listed
+// through the criteria (CaseObjectFolders), and a case without a matching
+// object freed at once. The criteria get their result columns first. Without
+// a criterion nothing is read and nothing found. The progress function gets
+// each folder (CASE_SEARCH_FOLDER) before it is listed and each file
+// (CASE_SEARCH_FILE) before it is read; returning false cancels the search,
+// which keeps what it found so far and is marked cancelled. The current case
+// is the same afterwards.
+std::unique_ptr<CaseSearchResult> RunCaseSearch(const std::vector<std::string>& folders, SearchCriteria& criteria,
+                                                const std::function<bool(int phase, const std::string& path)>&
+                                                    progress = {});
+
+// The object a search found, in its case file read again: *caseTree gets the
+// case read (owned by the caller; null when the file could not be read) and
+// the object at the found position is returned when it still has the found
+// name, else null (the file changed since the search).
+Handle FindCaseSearchObject(const CaseSearchCase& found, const CaseTreeObject& object, Handle* caseTree);

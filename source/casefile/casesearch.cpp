@@ -2,8 +2,8 @@
 // the test of one object against the criteria with the values shown for it,
 // the walk that finds the case files below chosen folders (each real folder
 // once, so a link to an ancestor ends), and the run that reads each file into
-// a case of its own and keeps the objects that match. Nothing here needs a
-// window; the case browser's search view shows what it finds.
+// a case of its own and keeps what it shows of the objects that match.
+// Nothing here needs a window; the Search tab shows what it finds.
 #include "casefile/casefile.h"
 
 #include "gui/gui.h"
@@ -14,8 +14,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -234,7 +238,11 @@ std::string CaseSearchValueText(const SearchCriteria& criteria, int index, Handl
         const double value = GetItemDoubleVar(var, item);
         if (value == DBL_MAX)
             return "-";
-        std::snprintf(text, sizeof text, "%g", ConvertToUnit(def->quantity, value));
+        // The program's own number format of typed-in values.
+        const char* format = GetUnitFormat(QC_INPUT);
+        if (format == nullptr || *format == '\0')
+            format = "%g";
+        std::snprintf(text, sizeof text, format, ConvertToUnit(def->quantity, value));
         return text;
     }
     case SK_INT:
@@ -264,60 +272,84 @@ std::vector<std::string> CollectSearchCaseFiles(const std::vector<std::string>& 
     return files;
 }
 
-std::vector<CaseSearchHit> RunCaseFileSearch(const std::vector<std::string>& files, SearchCriteria& criteria,
-                                             const std::function<bool(const std::string&)>& progress)
+CaseSearchView::CaseSearchView() = default;
+CaseSearchView::~CaseSearchView() = default;
+
+Handle FindCaseSearchObject(const CaseSearchCase& found, const CaseTreeObject& object, Handle* caseTree)
 {
-    std::vector<CaseSearchHit> hits;
+    *caseTree = ReadListedCaseFile(found.folder, found.name);
+    if (*caseTree == nullptr || object.position < 0)
+        return nullptr;
+    Handle child = FirstChild(*caseTree);
+    for (int i = 0; child != nullptr && i < object.position; ++i)
+        child = child->next;
+    if (child == nullptr)
+        return nullptr;
+    const int nameVar = GetItemIdentVar(child->type, IDENT_NAME);
+    const char* name = nameVar != 0 ? GetItemStringVar(nameVar, child) : nullptr;
+    return (name != nullptr && name != NullText ? name : "") == object.name ? child : nullptr;
+}
+
+bool CaseSearchResult::Empty() const
+{
+    return cases.empty();
+}
+
+std::unique_ptr<CaseSearchResult> RunCaseSearch(const std::vector<std::string>& folders, SearchCriteria& criteria,
+                                                const std::function<bool(int phase, const std::string& path)>& progress)
+{
+    auto result = std::make_unique<CaseSearchResult>();
+    result->folders = folders;
+    result->found.resize(folders.size());
     if (criteria.variables.empty())
-        return hits;
+        return result;
     AssignSearchColumns(criteria);
-    Handle active = CurrentCase;
-    const int savedContext = CaseReadContext;
-    bool replaced = false;
-    for (const std::string& file : files) {
-        if (progress && !progress(file))
-            break;
-        const std::filesystem::path path(file);
-        Handle reading = AllocItem(IT_CASE);
-        if (reading == nullptr)
-            break;
-        SetItemByHandle(reading);
-        SetItemStringVar(VRC_CaseDir, reading, path.parent_path().string().c_str());
-        SetItemStringVar(VRC_CaseFile, reading, path.filename().string().c_str());
-        CaseReadContext = CRC_LISTED;
-        const int result = ReadCaseFile(1, 0);
-        // A file with an unknown section leaves a fresh empty case current.
-        replaced = replaced || result == -1;
-        Handle read = CurrentCase;
-        if (result == 1) {
-            CaseSearchHit hit;
-            hit.path = file;
-            const char* name = GetItemStringVar(VRC_Name, read);
-            hit.caseName = name != nullptr && name != NullText ? name : "";
-            for (Handle child = FirstChild(read); child != nullptr; child = child->next) {
-                if (child->type == IT_GENERAL || CaseSearchMatch(criteria, child) == 0)
-                    continue;
-                CaseSearchObject found;
-                found.type = child->type;
-                const int nameVar = GetItemIdentVar(child->type, IDENT_NAME);
-                const char* objectName = nameVar != 0 ? GetItemStringVar(nameVar, child) : nullptr;
-                found.name = objectName != nullptr && objectName != NullText ? objectName : "";
-                for (size_t i = 0; i < criteria.variables.size(); ++i)
-                    found.values.push_back(criteria.columns[i] != 0
-                                               ? CaseSearchValueText(criteria, static_cast<int>(i), child)
-                                               : std::string());
-                hit.objects.push_back(std::move(found));
+    // Each file is read once: its position in cases, or none for a file
+    // without a match.
+    std::map<std::string, std::optional<size_t>> read;
+    for (size_t root = 0; root < folders.size() && !result->cancelled; ++root) {
+        const std::vector<std::string> files =
+            CollectSearchCaseFiles({folders[root]}, [&](const std::string& folder) {
+                if (progress && !progress(CASE_SEARCH_FOLDER, folder))
+                    result->cancelled = true;
+                return !result->cancelled;
+            });
+        for (const std::string& file : files) {
+            if (result->cancelled || (progress && !progress(CASE_SEARCH_FILE, file))) {
+                result->cancelled = true;
+                break;
             }
-            if (!hit.objects.empty())
-                hits.push_back(std::move(hit));
+            auto [at, added] = read.try_emplace(file);
+            if (added) {
+                const std::filesystem::path path(file);
+                CaseSearchCase found;
+                found.folder = path.parent_path().string();
+                found.name = path.filename().string();
+                Handle caseTree = ReadListedCaseFile(found.folder, found.name);
+                if (caseTree == nullptr)
+                    continue;
+                for (CaseTreeFolder& folder : CaseObjectFolders(caseTree, &criteria)) {
+                    if (folder.objects.empty())
+                        continue;
+                    for (CaseTreeObject& object : folder.objects) {
+                        object.object = nullptr;
+                        for (CaseTreeObject& specification : object.specifications)
+                            specification.object = nullptr;
+                    }
+                    found.folders.push_back(std::move(folder));
+                }
+                DeleteStoreItem(caseTree);
+                if (found.folders.empty())
+                    continue;
+                struct stat status {};
+                if (::stat(file.c_str(), &status) == 0)
+                    found.modified = static_cast<int64_t>(status.st_mtime);
+                at->second = result->cases.size();
+                result->cases.push_back(std::move(found));
+            }
+            if (at->second)
+                result->found[root].push_back(*at->second);
         }
-        if (read != active)
-            DeleteStoreItem(read);
-        SetCurrentItemOnly(active);
     }
-    CaseReadContext = savedContext;
-    SetCurrentItemOnly(active);
-    if (replaced)
-        UpdateMainWindowTitle();
-    return hits;
+    return result;
 }

@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -286,20 +287,36 @@ int SearchDlgProc(kvDialog* dialog, int code, intptr_t value)
         RemoveSearchCriterion(AppTree_GetSelectedTopItem(AppGetControl(dialog, CriteriaListId)), *view->criteria);
         FillCriteria(dialog);
         return 0;
-    case DLG_OK:
+    case DLG_OK: {
+        if (view->running)
+            return 0;
         view->criteria->acceptUndefined = DlgIsChecked(dialog, AcceptUndefinedId);
-        view->hits = RunCaseFileSearch(CollectSearchCaseFiles(view->folders), *view->criteria);
-        view->searched = true;
+        const std::vector<std::string> folders = view->tickedFolders ? view->tickedFolders() : view->folders;
+        view->running = true;
+        if (view->runningChanged)
+            view->runningChanged(dialog, true);
+        std::unique_ptr<CaseSearchResult> found = RunCaseSearch(folders, *view->criteria, view->progress);
+        view->running = false;
+        if (view->runningChanged)
+            view->runningChanged(dialog, false);
+        // The entries showing the last result point into its cases: they go
+        // before the cases do.
+        std::unique_ptr<CaseSearchResult> previous = std::move(view->result);
+        view->result = std::move(found);
         if (view->showResults)
             view->showResults(dialog, *view);
+        previous.reset();
         return 0;
+    }
     case DLG_HELP:
         ShowHelpTopic(dialog, HelpSearch);
         return 0;
     case MSG_CLOSE:
     case DLG_CANCEL:
         // The criteria go only once the view no longer shows them.
-        AppSetEndCode(dialog, code);
+        // During a search the view cancels it and closes after it.
+        if (!view->running)
+            AppSetEndCode(dialog, code);
         if (view->close)
             view->close();
         return 0;

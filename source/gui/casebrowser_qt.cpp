@@ -447,6 +447,8 @@ void CaseListView::CaseBrowserExpandEntry(CaseBrowserItem* entry)
             list->resizeColumnToContents(column);
 }
 
+} // namespace
+
 // A button of the strip above a list; without its picture it shows its tip.
 QPushButton* StripButton(QWidget* half, int x, const char* bitmap, const char* tip)
 {
@@ -462,6 +464,8 @@ QPushButton* StripButton(QWidget* half, int x, const char* bitmap, const char* t
     button->setToolTip(tip);
     return button;
 }
+
+namespace {
 
 // A half of the splitter: the button strip, the list below it.
 class BrowserHalf : public QWidget {

@@ -412,11 +412,13 @@ Array* CaseBrowserGetSelectionOfType(int type);
 // without the browser); run on every refresh of the main window.
 void CaseBrowserRefreshActiveCase();
 
-// Shows the Search tab of the case browser.
-// provisional: the Search tab with its folder tree and result tree is not
-// built yet; the criteria controls run as a dialog that searches the demo,
-// data bank, company and user case folders and lists what it found in a note.
+// Makes the main window's Search tab current, adding it first when there is
+// none (nothing without the main window).
 void ShowSearchTab();
+// Removes the Search tab; its view, with the search criteria, is deleted once
+// control returned to the event loop. While a search runs it is cancelled and
+// the tab goes after it.
+void CloseSearchTab();
 
 // The filters that limit an XML export to the selection (and the objects it
 // uses) or admit every object type: each builds a filter configuration, makes

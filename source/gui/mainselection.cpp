@@ -94,35 +94,6 @@ void FillAnalyzeMenu(kvWidget* menu)
     FillAnalyzeMenuRows(menu, type, count);
 }
 
-void ShowSearchTab()
-{
-    RegisterSearchDialogTemplates();
-    CaseSearchView view;
-    for (const std::string* folder : {&AppSettings.DemoCaseDir, &AppSettings.DataBankDir, &AppSettings.CompanyCaseDir,
-                                      &AppSettings.UserCaseDir})
-        if (!folder->empty())
-            view.folders.push_back(*folder);
-    view.showResults = [](kvDialog* dialog, CaseSearchView& found) {
-        Array* lines = CreateArray(0, SK_STR_TBL);
-        auto add = [lines](const std::string& line) { SetStringArrayElem(lines->count, lines, line.c_str()); };
-        for (const CaseSearchHit& hit : found.hits) {
-            add(hit.path);
-            for (const CaseSearchObject& object : hit.objects) {
-                std::string line = std::string("    ") + GetItemTypeCaption(object.type, 0) + " " + object.name;
-                for (const std::string& value : object.values)
-                    if (!value.empty())
-                        line += "  " + value;
-                add(line);
-            }
-        }
-        if (found.hits.empty())
-            add("No results");
-        ShowNoteList(dialog, lines);
-        DeleteArray(&lines);
-    };
-    MainRunDialog(SearchDlgProc, MainWindow, "CASEBROWSERSEARCHDLG", reinterpret_cast<intptr_t>(&view));
-}
-
 namespace {
 
 // The filter configuration the last export filter built, so that the next one

@@ -441,6 +441,11 @@ int AppGetMainTab()
     return MAIN_TAB_NONE;
 }
 
+QTabWidget* MainTabWidget()
+{
+    return Parts.tabs;
+}
+
 void SetMainTab(int tab)
 {
     if (!Parts.tabs)

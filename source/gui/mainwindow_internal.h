@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class QPushButton;
+class QTabWidget;
 class QWidget;
 
 // The batch file chosen last with Run batch ("" before).
@@ -60,6 +62,11 @@ kvDialog* InfoPane();
 
 // Makes the tab current (MAIN_TAB_ACTIVE_CASE or MAIN_TAB_DATABASE).
 void SetMainTab(int tab);
+// The main window's tab widget (null before the window is built).
+QTabWidget* MainTabWidget();
+// A 42 x 42 button of the case browser's strips at (x, 0) with the picture
+// of Data/ (its tip's first word without it) and the tip.
+QPushButton* StripButton(QWidget* parent, int x, const char* bitmap, const char* tip);
 
 // The templates of the three panes (INFODLG, TOOLBARDLG, SCENARIOBUTTONDLG).
 extern const DialogTemplate PaneTemplates[];

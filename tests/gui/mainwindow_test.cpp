@@ -31,7 +31,7 @@ TEST_F(MainWindowTest, EveryCommandReachesItsActionOrItsOwner)
         {2049, "dialog FEXPORTUNITS"}, {2050, "dialog OPTIONDLG"},
         {2052, "dialog RESOURCEDLG"}, {2053, "dialog CASEENVIRONMENTDLG"},
         {2054, "file Open Select XML"}, {2055, "file Save Save as"}, {2056, "file Save Save as"},
-        {2057, "file Save Save"}, {2058, "file Save Save as"}, {2060, "dialog CASEBROWSERSEARCHDLG"},
+        {2057, "file Save Save"}, {2058, "file Save Save as"}, // 2060: the Search tab, windows only
         {2065, "HELPID_SYMBOLS"}, {2067, "HELPID_USERG"}, {2068, "dialog UNITSDIALOG"},
         {2075, "cannot be added"},
         {2095, "Select at least one object"}, {2096, "dialog USEREXTVARDLG"},

@@ -684,6 +684,11 @@ TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUser
         Settle();
         if (kvDialog* tool = DesignToolDialogOpen())
             AppDispatchMessage(AnyWidget(tool), 149, EV_CLICKED); // modeless: closed before the next command
+        if (command == 2060) { // the Search tab, closed as the dialogs are
+            EXPECT_EQ(AppGetMainTab(), MAIN_TAB_SEARCH);
+            CloseSearchTab();
+            Settle();
+        }
         for (const std::string& text : BoxTexts()) {
             EXPECT_EQ(text.rfind("Korvan: ", 0), 0u) << text;
             EXPECT_EQ(text.find("DLG"), std::string::npos) << text;
