@@ -217,6 +217,37 @@ TEST_F(EnvelopeRulesTest, EachChosenCriterionGivesItsOwnEnvelope)
     EXPECT_NEAR(PointOnRay(results[1], 1, 0)[0], tsaiWu, 1e-9 * tsaiWu);
 }
 
+// The envelope parameter "layer" draws one envelope per layer, top first:
+// each point is the load in the ray's direction at which that layer alone
+// reaches its maximum stress allowable (hand laminate theory), so the 0 and
+// 90 degree layers meet the N_x axis at their own failure loads, and the
+// laminate's envelope is the innermost of them.
+TEST_F(EnvelopeRulesTest, EachLayerGetsTheEnvelopeOfTheLoadThatFailsIt)
+{
+    SetItemIntVar(VRE_EnvPara, 1, envelope);
+    SetLoads({7.0, -3.0, 2.0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(RunFdEnvelopeTool(), 1);
+    const std::vector<Handle> results = Envelopes();
+    ASSERT_EQ(results.size(), layers.size()) << ::testing::PrintToString(CapturedLines());
+    const double s = std::sqrt(0.5);
+    const std::array<double, 2> rays[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {s, s}, {-s, s}};
+    for (size_t k = 0; k < layers.size(); ++k) {
+        EXPECT_EQ(GetItemTblCount(VRE_XRes, results[k]), 72) << k;
+        for (const auto& [cx, cy] : rays) {
+            const double rf = LayerMaxStressRF(layers, static_cast<int>(k), {cx, cy, 0.0});
+            const std::array<double, 2> point = PointOnRay(results[k], cx, cy);
+            EXPECT_NEAR(point[0], rf * cx, 1e-9 * rf) << k << ": " << cx << " " << cy;
+            EXPECT_NEAR(point[1], rf * cy, 1e-9 * rf) << k << ": " << cx << " " << cy;
+        }
+    }
+    // Under N_x the 90 degree layers fail first, at the laminate's allowable.
+    const double fail0 = LayerMaxStressRF(layers, 0, {1, 0, 0}), fail90 = LayerMaxStressRF(layers, 1, {1, 0, 0});
+    ASSERT_GT(fail0, 1.5 * fail90);
+    EXPECT_NEAR(fail90, LaminateMaxStressRF(layers, {1, 0, 0}), 1e-12 * fail90);
+    EXPECT_EQ(GetItemDoubleVar(VRD_f1, variablePart), 7.0);
+    EXPECT_EQ(GetItemDoubleVar(VRD_f3, variablePart), 2.0);
+}
+
 // The report of several laminates draws and lists each laminate's envelope:
 // the first row of each list is that laminate's N_x allowable.
 TEST_F(EnvelopeRulesTest, TheReportOfSeveralLaminatesListsEachEnvelope)
