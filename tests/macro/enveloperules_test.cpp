@@ -112,6 +112,72 @@ TEST_F(EnvelopeRulesTest, TheShippedReportListsTheEnvelopeFromTheAllowableOnTheH
     EXPECT_EQ(rows.end() - header - 1, GetItemTblCount(VRE_XRes, Envelopes().at(0)));
 }
 
+// The report of a family lists every envelope of it, in the family's order:
+// the first row of each list is the ray along +N_x, read back against the
+// allowable of that member computed directly (hand maximum stress per layer
+// and per load-parameter value, a first-ply-failure run per criterion).
+TEST_F(EnvelopeRulesTest, TheShippedReportListsEveryEnvelopeOfAFamily)
+{
+    auto directRF = [&](int criterion) {
+        SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+        SetItemIntVar(VRG_FFuncNUD, criterion, options);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        LamDeleteResults();
+        ApplyFailureSettings();
+        return GetItemDoubleVar(VRL_RF, GetCurrentItem(IT_LAMRESRF));
+    };
+    SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, options);
+    const int savedCriterion = GetItemIntVar(options, VRG_FFuncNUD);
+    const double maxStress = directRF(CRIT_MAX_STRESS), tsaiWu = directRF(CRIT_TSAI_WU);
+    SetItemIntVar(VRG_FFuncNUD, savedCriterion, options);
+    ASSERT_NEAR(maxStress, LaminateMaxStressRF(layers, {1, 0, 0}), 1e-9 * maxStress);
+    ASSERT_GT(std::fabs(tsaiWu - maxStress), 1e-3 * maxStress);
+
+    struct Case {
+        const char* family;
+        int parameter;
+        std::vector<double> allowables;
+    };
+    const Case cases[] = {
+        {"criteria", 3, {maxStress, tsaiWu}},
+        {"layers", 1,
+         {LayerMaxStressRF(layers, 0, {1, 0, 0}), LayerMaxStressRF(layers, 1, {1, 0, 0}),
+          LayerMaxStressRF(layers, 2, {1, 0, 0}), LayerMaxStressRF(layers, 3, {1, 0, 0})}},
+        {"load parameter", 2,
+         {LaminateMaxStressRF(layers, {1, 0, 0}), LaminateMaxStressRF(layers, {1, 0, 0}, {0, 0, 10e3}),
+          LaminateMaxStressRF(layers, {1, 0, 0}, {0, 0, 20e3})}},
+    };
+    SetItemIntTblVar(VRG_FailureFunctionsI, 0, options, CRIT_MAX_STRESS);
+    SetItemIntTblVar(VRG_FailureFunctionsI, 1, options, CRIT_TSAI_WU);
+    SetItemIntVar(VRG_MultiFFPlyType, 1, options);
+    SetItemIntVar(VRE_EnvLoadPara, 2, envelope);
+    SetItemStringVar(VRE_EnvParaComp, envelope, "N_xy");
+    SetItemDoubleVar(0.0, VRE_EnvParaFrom, envelope);
+    SetItemDoubleVar(20e3, VRE_EnvParaTo, envelope);
+    SetItemDoubleVar(10e3, VRE_EnvParaStep, envelope);
+    MacroRegistry = {MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/lamenv_fd.kmf", "Envelope", ""}};
+    MacroRegistryExists = true;
+    for (const Case& c : cases) {
+        SetItemIntVar(VRE_EnvPara, c.parameter, envelope);
+        SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        DeleteStoreItemsOfType(IT_ENVRES);
+        ResultPage* page = ExecuteMacro(0, nullptr);
+        const std::vector<std::string> rows = PageRows(page);
+        FreeResultPage(page);
+        std::vector<double> firstRows;
+        for (auto row = rows.begin(); row != rows.end(); ++row)
+            if (*row == "Horizontal|Vertical" && row + 1 != rows.end())
+                firstRows.push_back(std::atof(row[1].c_str()));
+        ASSERT_EQ(firstRows.size(), c.allowables.size()) << c.family << ::testing::PrintToString(rows);
+        for (size_t k = 0; k < firstRows.size(); ++k)
+            EXPECT_NEAR(firstRows[k], c.allowables[k], 1e-5 * c.allowables[k]) << c.family << " " << k;
+    }
+    FreeMacroRegistry();
+}
+
 // A report that only reads the envelope points draws the envelope: with no
 // envelope in the case, reading VRE_XRes runs the envelope rules. The four
 // axis rays (0, 90, 180 and 270 degrees of the 72) meet the axes at the
