@@ -64,6 +64,19 @@ protected:
         return {NAN, NAN};
     }
 
+    // The laminate's first-ply-failure reserve factor under N_x = 1 alone, by a
+    // direct failure run with the criterion as the plies' criterion.
+    double UniaxialFirstPlyFailure(int criterion)
+    {
+        SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+        SetItemIntVar(VRG_FFuncNUD, criterion, options);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        LamDeleteResults();
+        ApplyFailureSettings();
+        return GetItemDoubleVar(VRL_RF, GetCurrentItem(IT_LAMRESRF));
+    }
+
     std::vector<HandLayer> layers = HandLayers({0, 90, 90, 0}, CarbonEpoxy);
     Handle envelope = nullptr;
 };
@@ -118,18 +131,10 @@ TEST_F(EnvelopeRulesTest, TheShippedReportListsTheEnvelopeFromTheAllowableOnTheH
 // and per load-parameter value, a first-ply-failure run per criterion).
 TEST_F(EnvelopeRulesTest, TheShippedReportListsEveryEnvelopeOfAFamily)
 {
-    auto directRF = [&](int criterion) {
-        SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
-        SetItemIntVar(VRG_FFuncNUD, criterion, options);
-        SetCurrentItem(laminate);
-        SetCurrentItem(loading);
-        LamDeleteResults();
-        ApplyFailureSettings();
-        return GetItemDoubleVar(VRL_RF, GetCurrentItem(IT_LAMRESRF));
-    };
     SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, options);
     const int savedCriterion = GetItemIntVar(options, VRG_FFuncNUD);
-    const double maxStress = directRF(CRIT_MAX_STRESS), tsaiWu = directRF(CRIT_TSAI_WU);
+    const double maxStress = UniaxialFirstPlyFailure(CRIT_MAX_STRESS);
+    const double tsaiWu = UniaxialFirstPlyFailure(CRIT_TSAI_WU);
     SetItemIntVar(VRG_FFuncNUD, savedCriterion, options);
     ASSERT_NEAR(maxStress, LaminateMaxStressRF(layers, {1, 0, 0}), 1e-9 * maxStress);
     ASSERT_GT(std::fabs(tsaiWu - maxStress), 1e-3 * maxStress);
@@ -270,13 +275,7 @@ TEST_F(EnvelopeRulesTest, EachChosenCriterionGivesItsOwnEnvelope)
     EXPECT_EQ(GetItemIntVar(options, VRG_MultipleCrit), 0);
     // Under N_x alone, directly: the hand maximum stress allowable, and a
     // first-ply-failure run with Tsai-Wu as the criterion of the plies.
-    SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
-    SetItemIntVar(VRG_FFuncNUD, CRIT_TSAI_WU, options);
-    SetCurrentItem(laminate);
-    SetCurrentItem(loading);
-    LamDeleteResults();
-    ApplyFailureSettings();
-    const double tsaiWu = GetItemDoubleVar(VRL_RF, GetCurrentItem(IT_LAMRESRF));
+    const double tsaiWu = UniaxialFirstPlyFailure(CRIT_TSAI_WU);
     const double maxStress = LaminateMaxStressRF(layers, {1.0, 0.0, 0.0});
     ASSERT_GT(std::fabs(tsaiWu - maxStress), 1e-3 * maxStress);
     EXPECT_NEAR(PointOnRay(results[0], 1, 0)[0], maxStress, 1e-9 * maxStress);
