@@ -64,6 +64,16 @@ protected:
         return {NAN, NAN};
     }
 
+    // The load parameter N_xy from 0 to 20 kN/m in steps of 10 kN/m.
+    void ShearLoadParameter()
+    {
+        SetItemIntVar(VRE_EnvLoadPara, 2, envelope);
+        SetItemStringVar(VRE_EnvParaComp, envelope, "N_xy");
+        SetItemDoubleVar(0.0, VRE_EnvParaFrom, envelope);
+        SetItemDoubleVar(20e3, VRE_EnvParaTo, envelope);
+        SetItemDoubleVar(10e3, VRE_EnvParaStep, envelope);
+    }
+
     // The laminate's first-ply-failure reserve factor under N_x = 1 alone, by a
     // direct failure run with the criterion as the plies' criterion.
     double UniaxialFirstPlyFailure(int criterion)
@@ -156,11 +166,7 @@ TEST_F(EnvelopeRulesTest, TheShippedReportListsEveryEnvelopeOfAFamily)
     SetItemIntTblVar(VRG_FailureFunctionsI, 0, options, CRIT_MAX_STRESS);
     SetItemIntTblVar(VRG_FailureFunctionsI, 1, options, CRIT_TSAI_WU);
     SetItemIntVar(VRG_MultiFFPlyType, 1, options);
-    SetItemIntVar(VRE_EnvLoadPara, 2, envelope);
-    SetItemStringVar(VRE_EnvParaComp, envelope, "N_xy");
-    SetItemDoubleVar(0.0, VRE_EnvParaFrom, envelope);
-    SetItemDoubleVar(20e3, VRE_EnvParaTo, envelope);
-    SetItemDoubleVar(10e3, VRE_EnvParaStep, envelope);
+    ShearLoadParameter();
     MacroRegistry = {MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/lamenv_fd.kmf", "Envelope", ""}};
     MacroRegistryExists = true;
     for (const Case& c : cases) {
@@ -244,11 +250,7 @@ TEST_F(EnvelopeRulesTest, AnEnvelopeReadInsideARunningToolLeavesThatToolAlone)
 TEST_F(EnvelopeRulesTest, LoadParameterValuesEachGiveAnEnvelopeOnTopOfTheirLoad)
 {
     SetItemIntVar(VRE_EnvPara, 2, envelope);
-    SetItemIntVar(VRE_EnvLoadPara, 2, envelope);
-    SetItemStringVar(VRE_EnvParaComp, envelope, "N_xy");
-    SetItemDoubleVar(0.0, VRE_EnvParaFrom, envelope);
-    SetItemDoubleVar(20e3, VRE_EnvParaTo, envelope);
-    SetItemDoubleVar(10e3, VRE_EnvParaStep, envelope);
+    ShearLoadParameter();
     EXPECT_EQ(RunFdEnvelopeTool(), 1);
     const std::vector<Handle> results = Envelopes();
     ASSERT_EQ(results.size(), 3u) << ::testing::PrintToString(CapturedLines());
