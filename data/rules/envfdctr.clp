@@ -55,12 +55,19 @@
        else
          (bind ?name (get-str-var ?*VRE_EnvParaComp*))
          (bind ?position (get-int-var ?*VRE_EnvLoadPara*))
+         ;; the values of the report's load-parameter loop: From, From + Step,
+         ;; ... up to the first that reaches or passes To
          (bind ?i 0)
-         (while (and (<= (+ ?from (* ?i ?step)) (+ ?to (* 1.0e-9 ?step))) (< ?i 6))
-            (envfd-set-load-parameter ?name ?position (+ ?from (* ?i ?step)))
+         (bind ?going TRUE)
+         (while (and ?going (< ?i 6))
+            (bind ?value (+ ?from (* ?i ?step)))
+            (envfd-set-load-parameter ?name ?position ?value)
             (envfd-envelope ?x ?y)
             (bind ?envelopes (+ ?envelopes 1))
-            (bind ?i (+ ?i 1))))
+            (bind ?i (+ ?i 1))
+            (if (not (< ?value ?to)) then (bind ?going FALSE)))
+         (if ?going then
+            (printout t "Envelope: only the first 6 load-parameter values are drawn" crlf)))
     else (if (= ?para 3) then
       ;; one envelope per failure criterion of the multiple-criteria list:
       ;; the list position chooses the criterion of the reinforced plies

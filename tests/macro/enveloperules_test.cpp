@@ -259,6 +259,23 @@ TEST_F(EnvelopeRulesTest, LoadParameterValuesEachGiveAnEnvelopeOnTopOfTheirLoad)
         EXPECT_NEAR(PointOnRay(results[static_cast<size_t>(i)], 0, 1)[1], rf, 1e-9 * rf) << i;
     }
     EXPECT_EQ(GetItemDoubleVar(VRD_f3, constantPart), 0.0);
+
+    // As in the report's loop over the values, the last value is the first
+    // that reaches or passes To (0, 10 and 20 kN/m for To = 15 kN/m); a range
+    // of more values than the dialog allows draws the first six and says so.
+    const struct {
+        double to;
+        size_t count;
+        std::vector<std::string> lines;
+    } ranges[] = {{15e3, 3, {}},
+                  {100e3, 6, {"Envelope: only the first 6 load-parameter values are drawn"}}};
+    for (const auto& range : ranges) {
+        SetItemDoubleVar(range.to, VRE_EnvParaTo, envelope);
+        CapturedLines().clear();
+        EXPECT_EQ(RunFdEnvelopeTool(), 1);
+        EXPECT_EQ(Envelopes().size(), range.count) << range.to;
+        EXPECT_EQ(CapturedLines(), range.lines) << range.to;
+    }
 }
 
 // The envelope parameter "failure criterion" draws one envelope per
