@@ -5,9 +5,9 @@
 ;; the reserve factor of the current laminate under a unit load in that
 ;; direction of the plane of the two chosen components, times the direction.
 ;; The rules check the specification, save the current loading, draw one
-;; envelope (or one per load-parameter value, one per failure criterion of
-;; the multiple-criteria list, or a first-ply and a degraded-laminate
-;; envelope for "FPF+DLF"), and restore the loading and the options. Several
+;; envelope (or one per layer, one per load-parameter value, one per failure
+;; criterion of the multiple-criteria list, or a first-ply and a
+;; degraded-laminate envelope for "FPF+DLF"), and restore the loading and the options. Several
 ;; laminates are drawn by the report, one tool run per laminate. A
 ;; load-parameter step that is not positive and finite is refused, so that no
 ;; value can keep the loop from ending.
@@ -47,18 +47,27 @@
    (bind ?savedDLF (get-int-var ?*VRG_DLF*))
    (delete-items ?*IT_ENVRES*)
    (bind ?envelopes 0)
-   (if (= ?para 2) then
+   (if (= ?para 1) then
+      (bind ?envelopes (envfd-layer-envelopes ?x ?y))
+    else (if (= ?para 2) then
       (if (not ?haveConstant) then
          (printout t "Envelope: the loading has no constant part for the load parameter" crlf)
        else
          (bind ?name (get-str-var ?*VRE_EnvParaComp*))
          (bind ?position (get-int-var ?*VRE_EnvLoadPara*))
+         ;; the values of the report's load-parameter loop: From, From + Step,
+         ;; ... up to the first that reaches or passes To
          (bind ?i 0)
-         (while (and (<= (+ ?from (* ?i ?step)) (+ ?to (* 1.0e-9 ?step))) (< ?i 6))
-            (envfd-set-load-parameter ?name ?position (+ ?from (* ?i ?step)))
+         (bind ?going TRUE)
+         (while (and ?going (< ?i 6))
+            (bind ?value (+ ?from (* ?i ?step)))
+            (envfd-set-load-parameter ?name ?position ?value)
             (envfd-envelope ?x ?y)
             (bind ?envelopes (+ ?envelopes 1))
-            (bind ?i (+ ?i 1))))
+            (bind ?i (+ ?i 1))
+            (if (not (< ?value ?to)) then (bind ?going FALSE)))
+         (if ?going then
+            (printout t "Envelope: only the first 6 load-parameter values are drawn" crlf)))
     else (if (= ?para 3) then
       ;; one envelope per failure criterion of the multiple-criteria list:
       ;; the list position chooses the criterion of the reinforced plies
@@ -83,7 +92,7 @@
       (bind ?envelopes 2)
     else
       (envfd-envelope ?x ?y)
-      (bind ?envelopes 1))))
+      (bind ?envelopes 1)))))
    ;; restore the loading and the options
    (set-int-var ?*VRG_DLF* ?savedDLF)
    (envfd-select-part 0)

@@ -16,7 +16,11 @@
 ;; which is put into the constant part (a force, stress or strain component,
 ;; or the temperature or moisture of both surfaces). With the envelope
 ;; parameter "failure criterion" one envelope is drawn per criterion of the
-;; multiple-criteria list, in its order. Each envelope is one
+;; multiple-criteria list, in its order. With the envelope parameter "layer"
+;; one envelope is drawn per layer of the laminate, from the top layer down:
+;; its point on a ray is the reserve factor of that layer alone (VRY_RF of the
+;; layer's failure result), the load at which that layer fails; all layers'
+;; envelopes come from one failure run per ray. Each envelope is one
 ;; envelope result (VRE_XRes, VRE_YRes) of the case; the loading is restored
 ;; afterwards.
 
@@ -50,6 +54,7 @@
    ?*VRD_mb*               = 362
    ;; laminate failure
    ?*VRL_RF*               = 969
+   ?*VRY_RF*               = 631
    ?*VRG_DLF*              = 2246
    ;; the multiple-criteria list of the criterion envelopes
    ?*VRG_MultipleCrit*     = 2260
@@ -130,3 +135,34 @@
       (set-double-var ?*VRD_mb* ?value)
     else
       (set-double-var (envfd-component-var (+ ?position 1)) ?value))))
+;; One envelope per layer of the current laminate, in layer order: one new
+;; envelope result per layer, the point of a ray in a layer's envelope being
+;; the reserve factor of that layer under the ray's unit load times the
+;; direction. Returns the number of envelopes.
+(deffunction envfd-layer-envelopes (?x ?y)
+   (bind ?layers (get-item-count ?*IT_LAYER*))
+   (if (< ?layers 1) then
+      (printout t "Envelope: the laminate has no layers for the layer envelopes" crlf)
+      (return 0))
+   (bind ?first (get-item-count ?*IT_ENVRES*))
+   (bind ?counts (create$))
+   (loop-for-count (?j 1 ?layers)
+      (new-item ?*IT_ENVRES*)
+      (bind ?counts (create$ ?counts 0)))
+   (loop-for-count (?i 0 (- ?*ENVFD-RAYS* 1))
+      (bind ?phi (/ (* 2.0 (pi) ?i) ?*ENVFD-RAYS*))
+      (bind ?cx (cos ?phi))
+      (bind ?cy (sin ?phi))
+      (if (< (abs ?cx) 1.0e-12) then (bind ?cx 0.0))
+      (if (< (abs ?cy) 1.0e-12) then (bind ?cy 0.0))
+      (envfd-reserve-factor ?x ?y ?cx ?cy)
+      (loop-for-count (?j 1 ?layers)
+         (set-item ?*IT_LAYER* (- ?j 1))
+         (bind ?rf (get-double-var ?*VRY_RF*))
+         (if (and (envfd-finite ?rf) (> ?rf 0.0)) then
+            (bind ?k (nth$ ?j ?counts))
+            (set-item ?*IT_ENVRES* (+ ?first (- ?j 1)))
+            (set-double-tbl-var ?*VRE_XRes* ?k (* ?rf ?cx))
+            (set-double-tbl-var ?*VRE_YRes* ?k (* ?rf ?cy))
+            (bind ?counts (replace$ ?counts ?j ?j (+ ?k 1))))))
+   ?layers)

@@ -63,6 +63,19 @@ bool CurrentLoopAngle(const MacroLoopState& state, double& angle)
     return true;
 }
 
+// A family of envelopes (one per layer, load-parameter value or failure
+// criterion: the envelope parameter 1, 2 or 3 of the current envelope
+// specification) is listed by the loop over the family: each pass makes the
+// family's envelope of its index current, so the envelope words read it.
+void SelectFamilyEnvelope(int parameter, int index)
+{
+    if (GetCurrentItem(IT_ENV) == nullptr || GetIntVar(VRE_EnvPara) != parameter)
+        return;
+    Handle result = GetNthItem(index, IT_ENVRES);
+    if (result != nullptr)
+        SetCurrentItem(result);
+}
+
 int AnglePass(MacroLoopState& state, int, bool)
 {
     double angle = 0.0;
@@ -122,9 +135,10 @@ int PlyPass(MacroLoopState& state, int, bool)
     return 0;
 }
 
-int LayerPass(MacroLoopState&, int, bool)
+int LayerPass(MacroLoopState&, int index, bool)
 {
     PrepareLayerResults(GetCurrentItem(IT_LAYER));
+    SelectFamilyEnvelope(1, index);
     return 0;
 }
 
@@ -187,6 +201,7 @@ int FailureFuncPass(MacroLoopState&, int index, bool)
     ClearFailureResultItems();
     SetIntVar(VRG_MultipleCritInd, index);
     SetStringVar(VRG_FailureFunc, FailureSettingsText(index).c_str());
+    SelectFamilyEnvelope(3, index);
     return 0;
 }
 
@@ -223,10 +238,11 @@ int DropResultPass(MacroLoopState&, int, bool)
     return GetCurrentItem(IT_DROPRES) != nullptr ? 0 : FirstResultPass(IT_DROPRES);
 }
 
-int LoadParPass(MacroLoopState&, int, bool first)
+int LoadParPass(MacroLoopState&, int index, bool first)
 {
     if (!first)
         ClearLoadResultItems();
+    SelectFamilyEnvelope(2, index);
     return 0;
 }
 
@@ -674,8 +690,12 @@ int SpecialStart(MacroLoopState& state, int loop, const LoopRow& row)
     case ML_LAYERINTERFACE:
         state.visitedInterfaces.clear();
         return InterfaceStandOn(state, GetNthItem(0, IT_PLYINTERFACE), 0);
-    case ML_LOADPAR:
-        return LoadParStart(state, row);
+    case ML_LOADPAR: {
+        int result = LoadParStart(state, row);
+        if (result == 1)
+            row.pass(state, 0, true);
+        return result;
+    }
     case ML_PLYENV:
         return PlyEnvStart(state);
     case ML_STRENGTHSET:

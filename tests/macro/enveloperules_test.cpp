@@ -64,6 +64,29 @@ protected:
         return {NAN, NAN};
     }
 
+    // The load parameter N_xy from 0 to 20 kN/m in steps of 10 kN/m.
+    void ShearLoadParameter()
+    {
+        SetItemIntVar(VRE_EnvLoadPara, 2, envelope);
+        SetItemStringVar(VRE_EnvParaComp, envelope, "N_xy");
+        SetItemDoubleVar(0.0, VRE_EnvParaFrom, envelope);
+        SetItemDoubleVar(20e3, VRE_EnvParaTo, envelope);
+        SetItemDoubleVar(10e3, VRE_EnvParaStep, envelope);
+    }
+
+    // The laminate's first-ply-failure reserve factor under N_x = 1 alone, by a
+    // direct failure run with the criterion as the plies' criterion.
+    double UniaxialFirstPlyFailure(int criterion)
+    {
+        SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+        SetItemIntVar(VRG_FFuncNUD, criterion, options);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        LamDeleteResults();
+        ApplyFailureSettings();
+        return GetItemDoubleVar(VRL_RF, GetCurrentItem(IT_LAMRESRF));
+    }
+
     std::vector<HandLayer> layers = HandLayers({0, 90, 90, 0}, CarbonEpoxy);
     Handle envelope = nullptr;
 };
@@ -110,6 +133,60 @@ TEST_F(EnvelopeRulesTest, TheShippedReportListsTheEnvelopeFromTheAllowableOnTheH
     EXPECT_NEAR(x, allowable, 1e-5 * allowable);
     EXPECT_NEAR(y, 0.0, 1e-9 * allowable);
     EXPECT_EQ(rows.end() - header - 1, GetItemTblCount(VRE_XRes, Envelopes().at(0)));
+}
+
+// The report of a family lists every envelope of it, in the family's order:
+// the first row of each list is the ray along +N_x, read back against the
+// allowable of that member computed directly (hand maximum stress per layer
+// and per load-parameter value, a first-ply-failure run per criterion).
+TEST_F(EnvelopeRulesTest, TheShippedReportListsEveryEnvelopeOfAFamily)
+{
+    SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, options);
+    const int savedCriterion = GetItemIntVar(options, VRG_FFuncNUD);
+    const double maxStress = UniaxialFirstPlyFailure(CRIT_MAX_STRESS);
+    const double tsaiWu = UniaxialFirstPlyFailure(CRIT_TSAI_WU);
+    SetItemIntVar(VRG_FFuncNUD, savedCriterion, options);
+    ASSERT_NEAR(maxStress, LaminateMaxStressRF(layers, {1, 0, 0}), 1e-9 * maxStress);
+    ASSERT_GT(std::fabs(tsaiWu - maxStress), 1e-3 * maxStress);
+
+    struct Case {
+        const char* family;
+        int parameter;
+        std::vector<double> allowables;
+    };
+    const Case cases[] = {
+        {"criteria", 3, {maxStress, tsaiWu}},
+        {"layers", 1,
+         {LayerMaxStressRF(layers, 0, {1, 0, 0}), LayerMaxStressRF(layers, 1, {1, 0, 0}),
+          LayerMaxStressRF(layers, 2, {1, 0, 0}), LayerMaxStressRF(layers, 3, {1, 0, 0})}},
+        {"load parameter", 2,
+         {LaminateMaxStressRF(layers, {1, 0, 0}), LaminateMaxStressRF(layers, {1, 0, 0}, {0, 0, 10e3}),
+          LaminateMaxStressRF(layers, {1, 0, 0}, {0, 0, 20e3})}},
+    };
+    SetItemIntTblVar(VRG_FailureFunctionsI, 0, options, CRIT_MAX_STRESS);
+    SetItemIntTblVar(VRG_FailureFunctionsI, 1, options, CRIT_TSAI_WU);
+    SetItemIntVar(VRG_MultiFFPlyType, 1, options);
+    ShearLoadParameter();
+    MacroRegistry = {MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/lamenv_fd.kmf", "Envelope", ""}};
+    MacroRegistryExists = true;
+    for (const Case& c : cases) {
+        SetItemIntVar(VRE_EnvPara, c.parameter, envelope);
+        SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        DeleteStoreItemsOfType(IT_ENVRES);
+        ResultPage* page = ExecuteMacro(0, nullptr);
+        const std::vector<std::string> rows = PageRows(page);
+        FreeResultPage(page);
+        std::vector<double> firstRows;
+        for (auto row = rows.begin(); row != rows.end(); ++row)
+            if (*row == "Horizontal|Vertical" && row + 1 != rows.end())
+                firstRows.push_back(std::atof(row[1].c_str()));
+        ASSERT_EQ(firstRows.size(), c.allowables.size()) << c.family << ::testing::PrintToString(rows);
+        for (size_t k = 0; k < firstRows.size(); ++k)
+            EXPECT_NEAR(firstRows[k], c.allowables[k], 1e-5 * c.allowables[k]) << c.family << " " << k;
+    }
+    FreeMacroRegistry();
 }
 
 // A report that only reads the envelope points draws the envelope: with no
@@ -173,11 +250,7 @@ TEST_F(EnvelopeRulesTest, AnEnvelopeReadInsideARunningToolLeavesThatToolAlone)
 TEST_F(EnvelopeRulesTest, LoadParameterValuesEachGiveAnEnvelopeOnTopOfTheirLoad)
 {
     SetItemIntVar(VRE_EnvPara, 2, envelope);
-    SetItemIntVar(VRE_EnvLoadPara, 2, envelope);
-    SetItemStringVar(VRE_EnvParaComp, envelope, "N_xy");
-    SetItemDoubleVar(0.0, VRE_EnvParaFrom, envelope);
-    SetItemDoubleVar(20e3, VRE_EnvParaTo, envelope);
-    SetItemDoubleVar(10e3, VRE_EnvParaStep, envelope);
+    ShearLoadParameter();
     EXPECT_EQ(RunFdEnvelopeTool(), 1);
     const std::vector<Handle> results = Envelopes();
     ASSERT_EQ(results.size(), 3u) << ::testing::PrintToString(CapturedLines());
@@ -186,6 +259,23 @@ TEST_F(EnvelopeRulesTest, LoadParameterValuesEachGiveAnEnvelopeOnTopOfTheirLoad)
         EXPECT_NEAR(PointOnRay(results[static_cast<size_t>(i)], 0, 1)[1], rf, 1e-9 * rf) << i;
     }
     EXPECT_EQ(GetItemDoubleVar(VRD_f3, constantPart), 0.0);
+
+    // As in the report's loop over the values, the last value is the first
+    // that reaches or passes To (0, 10 and 20 kN/m for To = 15 kN/m); a range
+    // of more values than the dialog allows draws the first six and says so.
+    const struct {
+        double to;
+        size_t count;
+        std::vector<std::string> lines;
+    } ranges[] = {{15e3, 3, {}},
+                  {100e3, 6, {"Envelope: only the first 6 load-parameter values are drawn"}}};
+    for (const auto& range : ranges) {
+        SetItemDoubleVar(range.to, VRE_EnvParaTo, envelope);
+        CapturedLines().clear();
+        EXPECT_EQ(RunFdEnvelopeTool(), 1);
+        EXPECT_EQ(Envelopes().size(), range.count) << range.to;
+        EXPECT_EQ(CapturedLines(), range.lines) << range.to;
+    }
 }
 
 // The envelope parameter "failure criterion" draws one envelope per
@@ -204,17 +294,42 @@ TEST_F(EnvelopeRulesTest, EachChosenCriterionGivesItsOwnEnvelope)
     EXPECT_EQ(GetItemIntVar(options, VRG_MultipleCrit), 0);
     // Under N_x alone, directly: the hand maximum stress allowable, and a
     // first-ply-failure run with Tsai-Wu as the criterion of the plies.
-    SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
-    SetItemIntVar(VRG_FFuncNUD, CRIT_TSAI_WU, options);
-    SetCurrentItem(laminate);
-    SetCurrentItem(loading);
-    LamDeleteResults();
-    ApplyFailureSettings();
-    const double tsaiWu = GetItemDoubleVar(VRL_RF, GetCurrentItem(IT_LAMRESRF));
+    const double tsaiWu = UniaxialFirstPlyFailure(CRIT_TSAI_WU);
     const double maxStress = LaminateMaxStressRF(layers, {1.0, 0.0, 0.0});
     ASSERT_GT(std::fabs(tsaiWu - maxStress), 1e-3 * maxStress);
     EXPECT_NEAR(PointOnRay(results[0], 1, 0)[0], maxStress, 1e-9 * maxStress);
     EXPECT_NEAR(PointOnRay(results[1], 1, 0)[0], tsaiWu, 1e-9 * tsaiWu);
+}
+
+// The envelope parameter "layer" draws one envelope per layer, top first:
+// each point is the load in the ray's direction at which that layer alone
+// reaches its maximum stress allowable (hand laminate theory), so the 0 and
+// 90 degree layers meet the N_x axis at their own failure loads, and the
+// laminate's envelope is the innermost of them.
+TEST_F(EnvelopeRulesTest, EachLayerGetsTheEnvelopeOfTheLoadThatFailsIt)
+{
+    SetItemIntVar(VRE_EnvPara, 1, envelope);
+    SetLoads({7.0, -3.0, 2.0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(RunFdEnvelopeTool(), 1);
+    const std::vector<Handle> results = Envelopes();
+    ASSERT_EQ(results.size(), layers.size()) << ::testing::PrintToString(CapturedLines());
+    const double s = std::sqrt(0.5);
+    const std::array<double, 2> rays[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {s, s}, {-s, s}};
+    for (size_t k = 0; k < layers.size(); ++k) {
+        EXPECT_EQ(GetItemTblCount(VRE_XRes, results[k]), 72) << k;
+        for (const auto& [cx, cy] : rays) {
+            const double rf = LayerMaxStressRF(layers, static_cast<int>(k), {cx, cy, 0.0});
+            const std::array<double, 2> point = PointOnRay(results[k], cx, cy);
+            EXPECT_NEAR(point[0], rf * cx, 1e-9 * rf) << k << ": " << cx << " " << cy;
+            EXPECT_NEAR(point[1], rf * cy, 1e-9 * rf) << k << ": " << cx << " " << cy;
+        }
+    }
+    // Under N_x the 90 degree layers fail first, at the laminate's allowable.
+    const double fail0 = LayerMaxStressRF(layers, 0, {1, 0, 0}), fail90 = LayerMaxStressRF(layers, 1, {1, 0, 0});
+    ASSERT_GT(fail0, 1.5 * fail90);
+    EXPECT_NEAR(fail90, LaminateMaxStressRF(layers, {1, 0, 0}), 1e-12 * fail90);
+    EXPECT_EQ(GetItemDoubleVar(VRD_f1, variablePart), 7.0);
+    EXPECT_EQ(GetItemDoubleVar(VRD_f3, variablePart), 2.0);
 }
 
 // The report of several laminates draws and lists each laminate's envelope:
