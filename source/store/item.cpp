@@ -1162,7 +1162,8 @@ struct NewItemPlace {
 // CreateUsualItem for the most usual item: one whose type stamps no
 // creation time and has a pooled block (so a template of the current
 // layout), under a parent without pending children that no producer is
-// filling, and not an environment set. The block is given its serial, linked at
+// filling ahead of other children (a producer filling the end of the
+// children appends as any item is appended), and not an environment set. The block is given its serial, linked at
 // the end of the parent's children and made current before the template's
 // values are copied in after the header, so that little is kept across the
 // copy. Null (nothing done) for any other item.
@@ -1179,7 +1180,8 @@ struct NewItemPlace {
     const size_t size = static_cast<size_t>(itemType.itemSize);
     const char* const values = reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item);
     const auto [elements, count, parent] = PlaceOfNewItem(caseItem, type, itemType.parentType);
-    if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 || parent == materializing.parent)
+    if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 ||
+        (parent == materializing.parent && materializing.before != nullptr))
         return nullptr;
     ASAN_UNPOISON_MEMORY_REGION(item, size);
     HeadOf(item).serial = ++LastItemSerial;
@@ -1231,7 +1233,8 @@ namespace {
     const size_t size = static_cast<size_t>(itemType.itemSize);
     const char* const values = reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item);
     const auto [elements, listCount, parent] = PlaceOfNewItem(caseItem, type, itemType.parentType);
-    if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 || parent == materializing.parent)
+    if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 ||
+        (parent == materializing.parent && materializing.before != nullptr))
         return false;
     Handle after = parent->lastChild;
     NoteItemChanged(parent);
