@@ -1375,9 +1375,19 @@ void MaterializePendingChildren(Handle item)
     Handle savedCase = CurrentCase;
     Handle caseItem = CaseOf(item);
     Array* list = caseItem != nullptr ? CurrentItemList(caseItem) : nullptr;
-    std::vector<Handle> savedCurrent;
-    if (list != nullptr && list->data != nullptr)
-        savedCurrent.assign(static_cast<Handle*>(list->data), static_cast<Handle*>(list->data) + list->count);
+    // A list of the usual length (one element per type) is kept on the stack.
+    Handle keptShort[ITEM_TYPE_COUNT];
+    std::vector<Handle> keptLong;
+    Handle* kept = keptShort;
+    int keptCount = 0;
+    if (list != nullptr && list->data != nullptr) {
+        keptCount = list->count;
+        if (keptCount > ITEM_TYPE_COUNT) {
+            keptLong.resize(static_cast<size_t>(keptCount));
+            kept = keptLong.data();
+        }
+        std::copy_n(static_cast<const Handle*>(list->data), keptCount, kept);
+    }
     if (caseItem != nullptr)
         CurrentCase = caseItem;
     Materializing outer = materializing;
@@ -1392,11 +1402,11 @@ void MaterializePendingChildren(Handle item)
     materializing = outer;
     if (list != nullptr && list->data != nullptr) {
         auto elements = static_cast<Handle*>(list->data);
-        int kept = static_cast<int>(savedCurrent.size());
-        for (int i = 0; i < list->count; ++i)
-            elements[i] = i < kept ? savedCurrent[static_cast<size_t>(i)] : nullptr;
-        if (list->count > kept)
-            list->count = kept;
+        const int restored = std::min(list->count, keptCount);
+        std::copy_n(kept, restored, elements);
+        std::fill(elements + restored, elements + list->count, nullptr);
+        if (list->count > keptCount)
+            list->count = keptCount;
     }
     CurrentCase = savedCase;
 }
