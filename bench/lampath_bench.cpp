@@ -20,7 +20,7 @@
 // the reader's first look writing the pending laminate results' texts all at
 // once, about 46,000 and 173,000; with the reader creating the response's
 // pending children only up to the result it reads, and those items taking
-// the store's pooled creation path, about 40,000 and 165,000.
+// the store's pooled creation path, about 39,000 and 165,000.
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"
