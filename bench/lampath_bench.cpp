@@ -18,7 +18,9 @@
 // 596,000 on 64 while a loading edit sent every run down the complete path;
 // with loading edits on the load-only path, about 48,000 and 175,000; with
 // the reader's first look writing the pending laminate results' texts all at
-// once, about 46,000 and 173,000.
+// once, about 46,000 and 173,000; with the reader creating the response's
+// pending children only up to the result it reads, and those items taking
+// the store's pooled creation path, about 39,000 and 165,000.
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"

@@ -793,6 +793,15 @@ void CombineResultTypes(double theta);
 bool LamResRFValuesWithoutCreating(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH,
                                    int resType, const int* vars, int count, double* values);
 
+// The IT_LAMRESRF that LamFindResRF would find under the load response with
+// the seven keys, when no created child has them and it is one of the
+// response's pending results at the end of its children: the pending
+// children are created up to it, as reading them creates them, and those
+// after it stay pending. Null, with nothing created, in any other case
+// (LamFindResRF then finds it among all the children).
+Handle LamCreatePendingResRFThrough(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH,
+                                    int resType);
+
 // Copies the laminate failure values of one kind from source to target:
 // VRL_FailureMode, VRL_FailureM2, VRL_CritLayers, VRL_CritLay ("-" where the
 // source has no text), VRL_RF, VRL_MS and VRL_invRF. Nothing for a null item

@@ -30,6 +30,10 @@ PendingFirstPly pendingFirstPly;
 struct LamResultBlock {
     std::vector<LamResultImage> images;
     int count = 0;
+    // Images before this one are items already (with the load-response
+    // items), made by a reader that asked for one result
+    // (LamCreatePendingResRFThrough); the others stay pending after them.
+    int created = 0;
     Handle response = nullptr;
     int responseCount = 0;
     uint64_t maximaZeroTypes = 0;
@@ -152,6 +156,7 @@ void ReleaseResultBlock(LamResultBlocks::node_type node)
         itemsOnlyResponse = nullptr;
     ForgetLentImageTexts(&node.mapped());
     node.mapped().count = 0;
+    node.mapped().created = 0;
     ReleaseResponseItems(node.mapped());
     node.mapped().response = nullptr;
     spareResultNodes.push_back(std::move(node));
@@ -208,12 +213,31 @@ void WriteResultImage(const LamResultBlock& block, int i, Handle item, const Dou
     }
 }
 
+// The result a reader asked for (LamCreatePendingResRFThrough): the index of
+// its image in the block of response, and its item once made.
+struct PendingResultAsked {
+    Handle response = nullptr;
+    int index = -1;
+    Handle item = nullptr;
+};
+PendingResultAsked askedResult;
+
+// Creates the response's pending load-response items and results, or, for
+// the result a reader asked for, those up to it: the results after it stay
+// pending at the end of the response's children.
 void CreatePendingResults(Handle response)
 {
-    auto node = resultBlocks.Extract(response);
-    if (node.empty())
+    LamResultBlock* found = resultBlocks.Find(response);
+    if (found == nullptr)
         return;
-    const LamResultBlock& block = node.mapped();
+    const bool asked = response == askedResult.response;
+    const int end = asked ? askedResult.index + 1 : found->count;
+    LamResultBlocks::node_type node;
+    if (end >= found->count) {
+        node = resultBlocks.Extract(response);
+        found = &node.mapped();
+    }
+    LamResultBlock& block = *found;
     if (lentImageTexts.block == &block)
         SettleLentImageTexts();
     if (block.shared != nullptr)
@@ -223,7 +247,7 @@ void CreatePendingResults(Handle response)
         LamCreateResponseItemsOfImages(response, block.responseTypes, block.responseImages, block.responseCount,
                                        block.maximaZeroTypes);
     const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = LayoutLists<LamRFLists>().all;
-    for (int i = 0; i < block.count; ++i) {
+    for (int i = block.created; i < end; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
         const int* c = image.criteria;
         Handle item = LamResRFCreate(response, c[0], c[1], c[4], c[2], c[3], c[5], image.resType);
@@ -234,8 +258,17 @@ void CreatePendingResults(Handle response)
         }
         if (item != nullptr)
             WriteResultImage(block, i, item, rf);
+        if (asked && i == askedResult.index)
+            askedResult.item = item;
     }
-    ReleaseResultBlock(std::move(node));
+    if (!node.empty()) {
+        ReleaseResultBlock(std::move(node));
+        return;
+    }
+    // The items made stay made; the rest pends after them.
+    ReleaseResponseItems(block);
+    block.created = end;
+    MarkChildrenPending(response);
 }
 
 void DropPendingResults(Handle response)
@@ -616,6 +649,47 @@ void EndFirstPlyResultWrites(const FailureEvalState* state)
 }
 
 
+namespace {
+
+// The keys of a laminate failure result in the order of LamFindResRF's
+// comparisons.
+constexpr int ResultKeyCount = 7;
+using ResultKeys = std::array<int, ResultKeyCount>;
+
+// The first created IT_LAMRESRF child of the response with the keys; null
+// for none.
+Handle CreatedResultWithKeys(Handle response, const ResultKeys& keys)
+{
+    constexpr int keyVars[ResultKeyCount] = {VRL_FFuncN,  VRL_FFuncNUD,  VRL_FFuncNH, VRL_FFuncNC,
+                                             VRL_FFuncNCH, VRL_FFuncNADH, VRL_ResType};
+    for (Handle child = FirstCreatedChild(response); child != nullptr; child = child->next) {
+        if (child->type != IT_LAMRESRF)
+            continue;
+        bool same = true;
+        for (int k = 0; k < ResultKeyCount && same; ++k)
+            same = GetItemIntVar(child, keyVars[k]) == keys[static_cast<size_t>(k)];
+        if (same)
+            return child;
+    }
+    return nullptr;
+}
+
+// The index of the block's first image not yet created with the keys; -1
+// for none.
+int PendingImageWithKeys(const LamResultBlock& block, const ResultKeys& keys)
+{
+    for (int i = block.created; i < block.count; ++i) {
+        const LamResultImage& image = block.images[static_cast<size_t>(i)];
+        // CreatePendingResults passes the criteria in this order.
+        const int* c = image.criteria;
+        if (keys == ResultKeys{c[0], c[1], c[4], c[2], c[3], c[5], image.resType})
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool LamResRFValuesWithoutCreating(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH,
                                    int resType, const int* vars, int count, double* values)
 {
@@ -625,19 +699,8 @@ bool LamResRFValuesWithoutCreating(Handle loadResponse, int fN, int fNUD, int fN
     // Created children after the pending block would come after its results.
     if (pending && PendingBlockBefore(loadResponse) != nullptr)
         return false;
-    // The keys in the order of LamFindResRF's comparisons.
-    constexpr int KeyCount = 7;
-    constexpr int keyVars[KeyCount] = {VRL_FFuncN,  VRL_FFuncNUD,  VRL_FFuncNH, VRL_FFuncNC,
-                                       VRL_FFuncNCH, VRL_FFuncNADH, VRL_ResType};
-    const int keys[KeyCount] = {fN, fNUD, fNH, fNC, fNCH, fNADH, resType};
-    for (Handle child = FirstCreatedChild(loadResponse); child != nullptr; child = child->next) {
-        if (child->type != IT_LAMRESRF)
-            continue;
-        bool same = true;
-        for (int k = 0; k < KeyCount && same; ++k)
-            same = GetItemIntVar(child, keyVars[k]) == keys[k];
-        if (!same)
-            continue;
+    const ResultKeys keys = {fN, fNUD, fNH, fNC, fNCH, fNADH, resType};
+    if (Handle child = CreatedResultWithKeys(loadResponse, keys)) {
         for (int i = 0; i < count; ++i)
             values[i] = GetItemDoubleVar(vars[i], child);
         return true;
@@ -645,30 +708,40 @@ bool LamResRFValuesWithoutCreating(Handle loadResponse, int fN, int fNUD, int fN
     if (!pending)
         return false;
     const LamResultBlock* found = resultBlocks.Find(loadResponse);
-    if (found == nullptr)
+    const int index = found != nullptr ? PendingImageWithKeys(*found, keys) : -1;
+    if (index < 0)
         return false;
     const LamResultBlock& block = *found;
-    for (int i = 0; i < block.count; ++i) {
-        const LamResultImage& image = block.images[static_cast<size_t>(i)];
-        // CreatePendingResults passes the criteria in this order.
-        const int* c = image.criteria;
-        const int imageKeys[KeyCount] = {c[0], c[1], c[4], c[2], c[3], c[5], image.resType};
-        if (!std::equal(keys, keys + KeyCount, imageKeys))
-            continue;
-        // Only the values the image writes, read back as stored; those of
-        // the image it copies for a copy.
-        const LamResultImage& held = image.copyOf >= 0 ? block.images[static_cast<size_t>(image.copyOf)] : image;
-        const LamRFLists& lists = LayoutLists<LamRFLists>();
-        const std::array<int, 3 * MAX_RESULT_KINDS>& all = lists.allVars;
-        for (int v = 0; v < count; ++v) {
-            const int* at = std::find(all.begin(), all.end(), vars[v]);
-            if (at == all.end() || !lists.allDirect[static_cast<size_t>(at - all.begin())])
-                return false;
-            values[v] = image.reset ? DBL_MAX : held.values[at - all.begin()];
-        }
-        return true;
+    const LamResultImage& image = block.images[static_cast<size_t>(index)];
+    // Only the values the image writes, read back as stored; those of the
+    // image it copies for a copy.
+    const LamResultImage& held = image.copyOf >= 0 ? block.images[static_cast<size_t>(image.copyOf)] : image;
+    const LamRFLists& lists = LayoutLists<LamRFLists>();
+    const std::array<int, 3 * MAX_RESULT_KINDS>& all = lists.allVars;
+    for (int v = 0; v < count; ++v) {
+        const int* at = std::find(all.begin(), all.end(), vars[v]);
+        if (at == all.end() || !lists.allDirect[static_cast<size_t>(at - all.begin())])
+            return false;
+        values[v] = image.reset ? DBL_MAX : held.values[at - all.begin()];
     }
-    return false;
+    return true;
+}
+
+Handle LamCreatePendingResRFThrough(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH,
+                                    int resType)
+{
+    if (loadResponse == nullptr || loadResponse->type != IT_LAMLRSP ||
+        (loadResponse->flags & ITEM_CHILDREN_PENDING) == 0 || PendingBlockBefore(loadResponse) != nullptr ||
+        askedResult.response != nullptr)
+        return nullptr;
+    const LamResultBlock* block = resultBlocks.Find(loadResponse);
+    const ResultKeys keys = {fN, fNUD, fNH, fNC, fNCH, fNADH, resType};
+    const int index = block != nullptr ? PendingImageWithKeys(*block, keys) : -1;
+    if (index < 0 || CreatedResultWithKeys(loadResponse, keys) != nullptr)
+        return nullptr;
+    askedResult = {loadResponse, index, nullptr};
+    MaterializePendingChildren(loadResponse);
+    return std::exchange(askedResult, {}).item;
 }
 
 // The block of a load-only evaluation's laminate results, keyed by its

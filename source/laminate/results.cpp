@@ -1,5 +1,6 @@
 // Finding and creating the result items of a laminate, its load responses and
 // its layers by their keys, and the sums of layer load responses.
+#include "failure/failure.h"
 #include "laminate/laminate.h"
 #include "laminate/plyangle_internal.h"
 #include "laminate/results_internal.h"
@@ -329,6 +330,8 @@ Handle LamFindResRF(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int
     if (loadResponse == nullptr)
         return nullptr;
     SetCurrentItem(loadResponse);
+    if (Handle pending = LamCreatePendingResRFThrough(loadResponse, fN, fNUD, fNH, fNC, fNCH, fNADH, resType))
+        return pending;
     return FirstChildWhere(loadResponse, IT_LAMRESRF, [&](Handle result) {
         return GetItemIntVar(result, VRL_FFuncN) == fN && GetItemIntVar(result, VRL_FFuncNUD) == fNUD &&
                GetItemIntVar(result, VRL_FFuncNH) == fNH && GetItemIntVar(result, VRL_FFuncNC) == fNC &&

@@ -1,6 +1,7 @@
 // Items and item types: the item-type table, the template items, and the
 // operations that create, link, copy, replace, move and delete items, with the
 // data-table variables that items own.
+#include "store/itemtext_internal.h"
 #include "store/store_internal.h"
 
 #include "casefile/casefile.h"
@@ -21,12 +22,6 @@
 #include <unordered_map>
 #include <vector>
 
-#if __has_include(<sanitizer/asan_interface.h>)
-#include <sanitizer/asan_interface.h>
-#else
-#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
-#endif
 
 ItemType ItemTypes[ITEM_TYPE_COUNT + 1] = {
 #define ITEM_TYPE(name, number, parent) {#name, nullptr, parent, 0, nullptr, nullptr, nullptr},
@@ -321,49 +316,6 @@ template <typename T>
 T& SlotValue(Handle item, const OwnedSlot& slot)
 {
     return *reinterpret_cast<T*>(reinterpret_cast<char*>(item) + slot.place);
-}
-
-// Text blocks that items' text variables released, kept for the short texts
-// of new items: class k (0 to TEXT_CLASSES - 1) keeps up to
-// KEPT_TEXTS_PER_CLASS blocks that hold at least TEXT_CLASS_BYTES * (k + 1)
-// bytes. Each is a malloc block, so whoever takes a text over may free it.
-// The bytes of a class are poisoned for the address sanitizer while a block
-// is kept. A class keeps as many blocks as the result texts that dropping the
-// results of a laminate of several hundred layers releases and its next run
-// takes again (about 640 KiB of kept blocks at most).
-constexpr size_t TEXT_CLASS_BYTES = 16;
-constexpr size_t TEXT_CLASSES = 4;
-constexpr int KEPT_TEXTS_PER_CLASS = 4096;
-
-struct KeptTexts {
-    char* blocks[TEXT_CLASSES][KEPT_TEXTS_PER_CLASS] = {};
-    int counts[TEXT_CLASSES] = {};
-};
-constinit KeptTexts keptTexts;
-
-// Keeps a released text block (neither null nor shared) for a later short
-// text, or frees it: a block serves the largest class whose bytes it holds.
-[[gnu::always_inline]] inline void KeepOrFreeText(char* text)
-{
-    const size_t units = malloc_usable_size(text) / TEXT_CLASS_BYTES;
-    if (units == 0 || units > TEXT_CLASSES || keptTexts.counts[units - 1] == KEPT_TEXTS_PER_CLASS) {
-        free(text);
-        return;
-    }
-    keptTexts.blocks[units - 1][keptTexts.counts[units - 1]++] = text;
-    ASAN_POISON_MEMORY_REGION(text, TEXT_CLASS_BYTES * units);
-}
-
-// Frees every kept text block.
-void ReleaseKeptTexts()
-{
-    for (size_t textClass = 0; textClass < TEXT_CLASSES; ++textClass) {
-        for (int k = 0; k < keptTexts.counts[textClass]; ++k) {
-            ASAN_UNPOISON_MEMORY_REGION(keptTexts.blocks[textClass][k], TEXT_CLASS_BYTES * (textClass + 1));
-            free(keptTexts.blocks[textClass][k]);
-        }
-        keptTexts.counts[textClass] = 0;
-    }
 }
 
 // The bits of the buffer pointers of a run of count tables whose first
@@ -842,182 +794,6 @@ void SetItemText(Handle item, int var, const char* text)
     ReplaceItemText(reinterpret_cast<char**>(VarAddress(item, *def)), text);
 }
 
-void StoreItemTextCopy(char** cell, const char* text)
-{
-    char* copy = nullptr;
-    if (text != nullptr && (copy = CopyItemText(text)) == nullptr)
-        return;
-    ReleaseItemText(*cell);
-    *cell = copy;
-}
-
-char* OwnItemText(char* text)
-{
-    if (!IsSharedItemText(text))
-        return text;
-    char* copy = static_cast<char*>(malloc(strlen(text) + 1));
-    if (copy != nullptr)
-        strcpy(copy, text);
-    return copy;
-}
-
-namespace {
-
-// CopyItemText for a text other than the shared one: a malloc block of its
-// own, a kept one for a short text; null when the allocation fails.
-// A block for a text of the class (of `bytes` with its null): a kept block
-// of the class, else a new one, of the text's own size past the classes;
-// null when it cannot be had.
-[[gnu::always_inline]] inline char* TextBlockOfClass(size_t textClass, size_t bytes)
-{
-    if (textClass < TEXT_CLASSES && keptTexts.counts[textClass] > 0) {
-        char* block = keptTexts.blocks[textClass][--keptTexts.counts[textClass]];
-        ASAN_UNPOISON_MEMORY_REGION(block, TEXT_CLASS_BYTES * (textClass + 1));
-        return block;
-    }
-    return static_cast<char*>(malloc(textClass < TEXT_CLASSES ? TEXT_CLASS_BYTES * (textClass + 1) : bytes));
-}
-
-[[gnu::always_inline]] inline char* CopyOwnItemText(const char* text)
-{
-    const size_t bytes = strlen(text) + 1;
-    char* copy = TextBlockOfClass((bytes - 1) / TEXT_CLASS_BYTES, bytes);
-    if (copy != nullptr)
-        memcpy(copy, text, bytes);
-    return copy;
-}
-
-} // namespace
-
-char* CopyItemText(const char* text)
-{
-    if (char* shared = SharedItemTextFor(text))
-        return shared;
-    return CopyOwnItemText(text);
-}
-
-namespace {
-
-// The length of a text shorter than SHORT_TEXT_BYTES bytes whose first
-// SHORT_TEXT_BYTES bytes may all be read; SHORT_TEXT_BYTES for a longer one.
-// Eight bytes at a time: the lowest byte that the zero-byte test marks is the
-// first null (bytes above a null may be marked as well).
-constexpr size_t SHORT_TEXT_BYTES = 2 * TEXT_CLASS_BYTES;
-static_assert(TEXT_CLASSES >= 2);
-[[gnu::always_inline]] inline size_t ShortTextLength(const char* text)
-{
-    constexpr uint64_t ones = 0x0101010101010101u;
-    constexpr uint64_t highs = 0x8080808080808080u;
-    for (size_t at = 0; at < SHORT_TEXT_BYTES; at += sizeof(uint64_t)) {
-        uint64_t word;
-        memcpy(&word, text + at, sizeof word);
-        const uint64_t zeros = (word - ones) & ~word & highs;
-        if (zeros != 0)
-            return at + static_cast<size_t>(std::countr_zero(zeros)) / 8;
-    }
-    return SHORT_TEXT_BYTES;
-}
-
-// CopyOwnItemText for a text whose first SHORT_TEXT_BYTES bytes may all be
-// read: a shorter text fills its block with those bytes (the bytes after its
-// null are never read), without measuring and copying it by calls.
-[[gnu::always_inline]] inline char* CopyReadableItemText(const char* text)
-{
-    if constexpr (std::endian::native != std::endian::little)
-        return CopyOwnItemText(text);
-    const size_t length = ShortTextLength(text);
-    if (length >= SHORT_TEXT_BYTES)
-        return CopyOwnItemText(text);
-    const size_t textClass = length / TEXT_CLASS_BYTES;
-    char* copy = TextBlockOfClass(textClass, length + 1);
-    if (copy == nullptr)
-        return nullptr;
-    if (textClass == 0)
-        memcpy(copy, text, TEXT_CLASS_BYTES);
-    else
-        memcpy(copy, text, 2 * TEXT_CLASS_BYTES);
-    return copy;
-}
-
-// The part of SetItemStringAtPlace that makes a copy: the cell keeps an
-// equal text, else takes a copy of the text and the old text is released;
-// nothing changes when no copy can be made.
-[[gnu::noinline]] void StoreTextCopyAt(char** cell, const char* text)
-{
-    char* old = *cell;
-    if (old != nullptr && old[0] == text[0] && std::strcmp(old, text) == 0)
-        return;
-    char* copy = CopyOwnItemText(text);
-    if (copy == nullptr)
-        return;
-    if (old != nullptr && !IsSharedItemText(old))
-        KeepOrFreeText(old);
-    *cell = copy;
-}
-
-// KeepOrFreeText out of line, for the paths that release a text and do
-// nothing else.
-[[gnu::noinline]] void KeepOrFreeTextOutOfLine(char* text)
-{
-    KeepOrFreeText(text);
-}
-
-} // namespace
-
-void SetItemStringAtPlace(Handle item, int place, const char* text)
-{
-    // ReplaceItemText with the copy made here. Each path ends in at most one
-    // call, so that none keeps anything across it.
-    NoteItemChanged(item);
-    char** cell = reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place);
-    char* old = *cell;
-    if (text == nullptr) {
-        *cell = nullptr;
-        if (old != nullptr && !IsSharedItemText(old))
-            KeepOrFreeTextOutOfLine(old);
-        return;
-    }
-    if (char* shared = SharedItemTextFor(text)) {
-        if (old != shared) {
-            *cell = shared;
-            if (old != nullptr)
-                KeepOrFreeTextOutOfLine(old);
-        }
-        return;
-    }
-    StoreTextCopyAt(cell, text);
-}
-
-void SetFreshItemTextsAtPlaces(Handle item, const int* places, const char* const* texts, int count,
-                               size_t readableBytes)
-{
-    const bool readable = readableBytes >= SHORT_TEXT_BYTES;
-    // A cell that holds null has nothing to compare and nothing to release;
-    // the changes of the fresh cells are noted together.
-    int fresh = 0;
-    for (int k = 0; k < count; ++k) {
-        char** cell = reinterpret_cast<char**>(reinterpret_cast<char*>(item) + places[k]);
-        const char* text = texts[k];
-        if (*cell != nullptr) {
-            SetItemStringAtPlace(item, places[k], text);
-            continue;
-        }
-        ++fresh;
-        if (text == nullptr)
-            continue;
-        if (char* shared = SharedItemTextFor(text))
-            *cell = shared;
-        else
-            *cell = readable ? CopyReadableItemText(text) : CopyOwnItemText(text);
-    }
-    NoteItemTypeChanges(item->type, static_cast<uint64_t>(fresh));
-}
-
-void ReleaseOwnItemText(char* text)
-{
-    KeepOrFreeText(text);
-}
-
 void SetItemTime(Handle item, int var, int64_t seconds)
 {
     const VarDef* def = OwnedVar(item, var, SK_TIME);
@@ -1386,7 +1162,8 @@ struct NewItemPlace {
 // CreateUsualItem for the most usual item: one whose type stamps no
 // creation time and has a pooled block (so a template of the current
 // layout), under a parent without pending children that no producer is
-// filling, and not an environment set. The block is given its serial, linked at
+// filling ahead of other children (a producer filling the end of the
+// children appends as any item is appended), and not an environment set. The block is given its serial, linked at
 // the end of the parent's children and made current before the template's
 // values are copied in after the header, so that little is kept across the
 // copy. Null (nothing done) for any other item.
@@ -1403,7 +1180,8 @@ struct NewItemPlace {
     const size_t size = static_cast<size_t>(itemType.itemSize);
     const char* const values = reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item);
     const auto [elements, count, parent] = PlaceOfNewItem(caseItem, type, itemType.parentType);
-    if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 || parent == materializing.parent)
+    if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 ||
+        (parent == materializing.parent && materializing.before != nullptr))
         return nullptr;
     ASAN_UNPOISON_MEMORY_REGION(item, size);
     HeadOf(item).serial = ++LastItemSerial;
@@ -1455,7 +1233,8 @@ namespace {
     const size_t size = static_cast<size_t>(itemType.itemSize);
     const char* const values = reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item);
     const auto [elements, listCount, parent] = PlaceOfNewItem(caseItem, type, itemType.parentType);
-    if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 || parent == materializing.parent)
+    if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 ||
+        (parent == materializing.parent && materializing.before != nullptr))
         return false;
     Handle after = parent->lastChild;
     NoteItemChanged(parent);
@@ -1596,9 +1375,19 @@ void MaterializePendingChildren(Handle item)
     Handle savedCase = CurrentCase;
     Handle caseItem = CaseOf(item);
     Array* list = caseItem != nullptr ? CurrentItemList(caseItem) : nullptr;
-    std::vector<Handle> savedCurrent;
-    if (list != nullptr && list->data != nullptr)
-        savedCurrent.assign(static_cast<Handle*>(list->data), static_cast<Handle*>(list->data) + list->count);
+    // A list of the usual length (one element per type) is kept on the stack.
+    Handle keptShort[ITEM_TYPE_COUNT];
+    std::vector<Handle> keptLong;
+    Handle* kept = keptShort;
+    int keptCount = 0;
+    if (list != nullptr && list->data != nullptr) {
+        keptCount = list->count;
+        if (keptCount > ITEM_TYPE_COUNT) {
+            keptLong.resize(static_cast<size_t>(keptCount));
+            kept = keptLong.data();
+        }
+        std::copy_n(static_cast<const Handle*>(list->data), keptCount, kept);
+    }
     if (caseItem != nullptr)
         CurrentCase = caseItem;
     Materializing outer = materializing;
@@ -1613,11 +1402,11 @@ void MaterializePendingChildren(Handle item)
     materializing = outer;
     if (list != nullptr && list->data != nullptr) {
         auto elements = static_cast<Handle*>(list->data);
-        int kept = static_cast<int>(savedCurrent.size());
-        for (int i = 0; i < list->count; ++i)
-            elements[i] = i < kept ? savedCurrent[static_cast<size_t>(i)] : nullptr;
-        if (list->count > kept)
-            list->count = kept;
+        const int restored = std::min(list->count, keptCount);
+        std::copy_n(kept, restored, elements);
+        std::fill(elements + restored, elements + list->count, nullptr);
+        if (list->count > keptCount)
+            list->count = keptCount;
     }
     CurrentCase = savedCase;
 }

@@ -1347,16 +1347,20 @@ TEST_F(FirstPlyFailureTest, AFirstPlyResultLeftPendingIsReadAsOneMadeAtOnce)
     // change (the response deleted first), or on the response of the first
     // run, which then holds the results.
     // With the mechanical load alone there are three result kinds, whose
-    // texts the others do not get.
+    // texts the others do not get. A reader that finds the combined result
+    // first has the children made up to it, the two companions after it
+    // still pending.
     struct Case {
         const char* name;
         bool deleteResponse;
         double secondLoad;
         bool mechanicalOnly;
+        bool findFirst = false;
     };
     const Case cases[] = {{"a new response", true, -80e3, false},
                           {"the same response", false, 100e3, false},
-                          {"three kinds", true, 60e3, true}};
+                          {"three kinds", true, 60e3, true},
+                          {"the combined result found first", true, -80e3, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> images[2];
@@ -1395,6 +1399,13 @@ TEST_F(FirstPlyFailureTest, AFirstPlyResultLeftPendingIsReadAsOneMadeAtOnce)
                                                           keys.fNADH, FR_FPF, rfVars, rfCount, unread));
                 EXPECT_NE(response->flags & ITEM_CHILDREN_PENDING, 0u) << "still pending";
             }
+            Handle found = nullptr;
+            if (c.findFirst) {
+                found = LamFindResRF(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH, keys.fNADH, FR_FPF);
+                ASSERT_NE(found, nullptr);
+                EXPECT_EQ(found->parent, response);
+                EXPECT_NE(response->flags & ITEM_CHILDREN_PENDING, 0u) << "the companions after it";
+            }
             current[pend][0] = GetCurrentItem(IT_LAMLRSP);
             current[pend][1] = GetCurrentItem(IT_LAMRESRF);
             current[pend][2] = GetCurrentItem(IT_LAYRESRF);
@@ -1405,6 +1416,8 @@ TEST_F(FirstPlyFailureTest, AFirstPlyResultLeftPendingIsReadAsOneMadeAtOnce)
                        (combined->type != IT_LAMRESRF || GetItemIntVar(combined, VRL_ResType) != FR_FPF))
                     combined = combined->next;
                 ASSERT_NE(combined, nullptr);
+                if (c.findFirst)
+                    EXPECT_EQ(combined, found);
                 for (int v = 0; v < rfCount; ++v)
                     EXPECT_EQ(Hex(unread[v]), Hex(GetItemDoubleVar(rfVars[v], combined))) << rfVars[v];
             }
