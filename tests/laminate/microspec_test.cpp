@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -498,6 +499,65 @@ TEST_F(MicSpecDialogTest, TheMultipleAnalysisReportsPrintTheConstantsOfEachCase)
     }
     ForcedMacroOutputFile.clear();
     EXPECT_TRUE(MessageRecorder::Lines().empty()) << MessageRecorder::Lines().front();
+}
+
+// Every report of the multiple analyses runs on two fibres, two matrices,
+// five fractions and five directionalities without a message: one row per
+// combination its loops walk.
+TEST_F(MicSpecDialogTest, EveryMultipleAnalysisReportRunsOnEveryCombination)
+{
+    MessageRecorder recorder;
+    Handle glass = MakeFiber(EGlass);
+    Handle peek = MakeMatrix(Peek);
+    ScratchFolder home;
+    const ShippedMacroPath path(home);
+    Open();
+    SelectFibers({0});
+    Press(696);
+    DriveModals({[](kvDialog* range) {
+        AppEdit_SetText("30", AppGetControl(range, DLG_FROM));
+        AppEdit_SetText("70", AppGetControl(range, DLG_TO));
+        AppEdit_SetText("10", AppGetControl(range, DLG_STEP));
+        Click(range, DLG_OK);
+    }});
+    Click(675);
+    Press(699);
+    ASSERT_EQ(Values(AnalysisSelection.directionalities), (std::vector<double>{0, 25, 50, 75, 100}));
+    AddUniqueHandle(AnalysisSelection.fibers, glass);
+    for (Handle chosen : {matrix, peek})
+        AddUniqueHandle(AnalysisSelection.matrices, chosen);
+
+    const struct {
+        const char* file;
+        size_t rows; // in the first matrix
+    } reports[] = {
+        {"micromech_fibers.kmf", 2},
+        {"micromech_matrices.kmf", 2},
+        {"micromech_fraction.kmf", 10},
+        {"micromech_direction.kmf", 10},
+        {"micromech_fibers_matrices.kmf", 2},
+        {"micromech_matrices_fibers.kmf", 2},
+        {"micromech_fraction_matrices.kmf", 10},
+        {"micromech_fraction_fibers.kmf", 10},
+        {"micromech_fraction_direction.kmf", 50},
+        {"micromech_direction_matrices.kmf", 10},
+        {"micromech_direction_fibers.kmf", 10},
+        {"micromech_direction_fraction.kmf", 50},
+    };
+    const std::string page = folder_ / "page.txt";
+    ForcedMacroOutputFile = page;
+    for (const auto& report : reports) {
+        MacroRegistry.clear();
+        AddMacro(0, report.file, KORVAN_TEST_DATA_DIR "/../../data/macros/" + std::string(report.file));
+        std::filesystem::remove(page);
+        RunReportMacro(nullptr, 0, 0);
+        const std::string text = ReadWholeFile(page);
+        EXPECT_EQ(TableRows(page).size(), report.rows) << report.file << "\n" << text;
+        EXPECT_EQ(text.find("Error"), std::string::npos) << report.file << "\n" << text;
+        EXPECT_TRUE(MessageRecorder::Lines().empty()) << report.file << ": " << MessageRecorder::Lines().front();
+        RecordedMessages().clear();
+    }
+    ForcedMacroOutputFile.clear();
 }
 
 TEST_F(MicSpecDialogTest, CreatePlyKeepsThePlyOnOkAndCancelRemovesIt)
