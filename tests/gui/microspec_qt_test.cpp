@@ -1,15 +1,20 @@
 // The micromechanics specification on real widgets (offscreen): fibres
 // chosen through the item selection, a multiple fraction and a typed areal
-// mass reach the specification, and the dialog is rendered for
-// scripts/dialog-screenshots.sh.
+// mass reach the specification, and the dialog and the page of the report
+// over a fraction range are rendered for scripts/dialog-screenshots.sh.
 #include "analysis/spec_fixture.h"
 
 #include "gui/dialog_internal.h"
+#include "rules/rules.h"
+#include "scratch.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QWidget>
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -91,6 +96,79 @@ TEST_F(QtMicroSpecDialogTest, TheTemplateOfTheMicromechanicsSpecificationRenders
     EXPECT_EQ(GetItemDoubleVar(VRPM_FValueSel, GetNthItem(0, IT_PLYMIC)), 1.0);
     EXPECT_GT(GetItemDoubleVar(VRPM_m_Af, GetNthItem(0, IT_PLYMIC)), 0.0);
     Screenshot(Opened(), "MICROMECHANICSPEC");
+}
+
+// The visible top-level window whose title holds the text; null when none.
+QWidget* WindowTitled(const char* text)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle().contains(text))
+            return widget;
+    return nullptr;
+}
+
+std::optional<std::string> ShippedRules(int index)
+{
+    return index == 0 ? std::optional<std::string>(KORVAN_TEST_DATA_DIR "/../../data/rules") : std::nullopt;
+}
+
+// OK over a fraction range of 30 to 70 % opens the shipped report's page:
+// the table of ply constants and the line plot of the moduli.
+TEST_F(QtMicroSpecDialogTest, TheReportOverAFractionRangeOpensItsPage)
+{
+    const std::string macros = KORVAN_TEST_DATA_DIR "/../../data/macros";
+    ScratchFolder home;
+    EnvSetting homeSetting("HOME", home.path().c_str());
+    home.Write("korvanrc", "MacroPath=\"" + macros + "\"\n");
+    ReadSettingsFile();
+    MacroRegistry.push_back(MacroFileEntry{0, -1, macros + "/micromech_fraction.kmf", {}, {}});
+    ASSERT_EQ(LoadMacroHeaders(1), 1);
+    ASSERT_EQ(CreateClipsEnvironment(), 0);
+    SetClipsPathSource(ShippedRules);
+    MicMecFreeModels();
+    ASSERT_EQ(InitMicromechanicsExtension(), 1);
+    Handle fiber = GetNthItem(0, IT_FIBER);
+    for (auto [var, value] : {std::pair{VRFI_E_l, 230e9}, {VRFI_E_t, 15e9}, {VRFI_G_lt, 24e9}, {VRFI_nu_lt, 0.2},
+                              {VRFI_nu_tt, 0.3}})
+        SetItemDoubleVar(value, var, fiber);
+    Handle matrix = GetNthItem(0, IT_MATRIX);
+    for (auto [var, value] : {std::pair{VRMA_E, 3.5e9}, {VRMA_G, 1.3e9}, {VRMA_nu, 0.35}})
+        SetItemDoubleVar(value, var, matrix);
+
+    Open<MicromechanicsSpecProc>("MICROMECHANICSPEC", 0);
+    Settle();
+    AppHooks.dialogShown = [](kvDialog* select) {
+        Settle();
+        AppListBox_Select(0, AppGetControl(select, 106));
+        AppDispatchMessage(AnyWidget(select), 220, EV_CLICKED);
+        AppDispatchMessage(AnyWidget(select), DLG_OK, EV_CLICKED);
+    };
+    Click(669);
+    Press(696);
+    AppHooks.dialogShown = [](kvDialog* range) {
+        Settle();
+        AppEdit_SetText("30", AppGetControl(range, DLG_FROM));
+        AppEdit_SetText("70", AppGetControl(range, DLG_TO));
+        AppEdit_SetText("10", AppGetControl(range, DLG_STEP));
+        AppDispatchMessage(AnyWidget(range), DLG_OK, EV_CLICKED);
+    };
+    Click(675);
+    AppHooks.dialogShown = nullptr;
+    EXPECT_EQ(MicSpecViewType(), 115);
+    EXPECT_EQ(Text(673), "Variable: V_f = 30.0 to 70.0 step 10.0");
+    Click(656);
+    Settle();
+    QWidget* page = WindowTitled("Ply constants over the fibre fraction");
+    ASSERT_NE(page, nullptr);
+    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        page->resize(900, 1000);
+        Settle();
+        page->grab().save(QDir(folder).filePath("RESULT_micromech_fraction.png"));
+    }
+    CloseOpenResultWindows();
+    MicMecFreeModels();
+    SetClipsPathSource(nullptr);
 }
 
 } // namespace
