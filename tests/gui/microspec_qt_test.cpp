@@ -107,6 +107,20 @@ QWidget* WindowTitled(const char* text)
     return nullptr;
 }
 
+// The result window of that title, which must be open, pictured when
+// KORVAN_SCREENSHOT_DIR names a folder.
+void PicturePage(const char* title, const char* name)
+{
+    QWidget* page = WindowTitled(title);
+    ASSERT_NE(page, nullptr) << title;
+    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    page->resize(900, 1000);
+    Settle();
+    page->grab().save(QDir(folder).filePath(QString(name) + ".png"));
+}
+
 std::optional<std::string> ShippedRules(int index)
 {
     return index == 0 ? std::optional<std::string>(KORVAN_TEST_DATA_DIR "/../../data/rules") : std::nullopt;
@@ -121,16 +135,19 @@ TEST_F(QtMicroSpecDialogTest, TheReportOverAFractionRangeOpensItsPage)
     EnvSetting homeSetting("HOME", home.path().c_str());
     home.Write("korvanrc", "MacroPath=\"" + macros + "\"\n");
     ReadSettingsFile();
-    MacroRegistry.push_back(MacroFileEntry{0, -1, macros + "/micromech_fraction.kmf", {}, {}});
-    ASSERT_EQ(LoadMacroHeaders(1), 1);
+    for (const char* file : {"micromech_fraction.kmf", "micromech_fraction_fibers.kmf"})
+        MacroRegistry.push_back(MacroFileEntry{0, -1, macros + "/" + file, {}, {}});
+    ASSERT_EQ(LoadMacroHeaders(2), 2);
     ASSERT_EQ(CreateClipsEnvironment(), 0);
     SetClipsPathSource(ShippedRules);
     MicMecFreeModels();
     ASSERT_EQ(InitMicromechanicsExtension(), 1);
-    Handle fiber = GetNthItem(0, IT_FIBER);
-    for (auto [var, value] : {std::pair{VRFI_E_l, 230e9}, {VRFI_E_t, 15e9}, {VRFI_G_lt, 24e9}, {VRFI_nu_lt, 0.2},
-                              {VRFI_nu_tt, 0.3}})
-        SetItemDoubleVar(value, var, fiber);
+    const double fibres[2][5] = {{230e9, 15e9, 24e9, 0.2, 0.3}, {72e9, 72e9, 29.5e9, 0.22, 0.22}};
+    for (int n = 0; n < 2; ++n) {
+        const int vars[] = {VRFI_E_l, VRFI_E_t, VRFI_G_lt, VRFI_nu_lt, VRFI_nu_tt};
+        for (int k = 0; k < 5; ++k)
+            SetItemDoubleVar(fibres[n][k], vars[k], GetNthItem(n, IT_FIBER));
+    }
     Handle matrix = GetNthItem(0, IT_MATRIX);
     for (auto [var, value] : {std::pair{VRMA_E, 3.5e9}, {VRMA_G, 1.3e9}, {VRMA_nu, 0.35}})
         SetItemDoubleVar(value, var, matrix);
@@ -158,14 +175,21 @@ TEST_F(QtMicroSpecDialogTest, TheReportOverAFractionRangeOpensItsPage)
     EXPECT_EQ(Text(673), "Variable: V_f = 30.0 to 70.0 step 10.0");
     Click(656);
     Settle();
-    QWidget* page = WindowTitled("Ply constants over the fibre fraction");
-    ASSERT_NE(page, nullptr);
-    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        page->resize(900, 1000);
+    PicturePage("Ply constants over the fibre fraction", "RESULT_micromech_fraction");
+
+    // Both fibres: one curve per fibre.
+    AppHooks.dialogShown = [](kvDialog* select) {
         Settle();
-        page->grab().save(QDir(folder).filePath("RESULT_micromech_fraction.png"));
-    }
+        AppListBox_Select(1, AppGetControl(select, 106));
+        AppDispatchMessage(AnyWidget(select), 220, EV_CLICKED);
+        AppDispatchMessage(AnyWidget(select), DLG_OK, EV_CLICKED);
+    };
+    Click(669);
+    AppHooks.dialogShown = nullptr;
+    EXPECT_EQ(MicSpecViewType(), 120);
+    Click(656);
+    Settle();
+    PicturePage("Ply constants over the fibre fraction, per fibre", "RESULT_micromech_fraction_fibers");
     CloseOpenResultWindows();
     MicMecFreeModels();
     SetClipsPathSource(nullptr);
