@@ -63,6 +63,19 @@ protected:
     int savedMode_ = 0;
 };
 
+// Adds the fibre of that candidate row through "Select" and OK.
+void SelectFiber(kvDialog* dialog, int row)
+{
+    AppHooks.dialogShown = [row](kvDialog* select) {
+        Settle();
+        AppListBox_Select(row, AppGetControl(select, 106));
+        AppDispatchMessage(AnyWidget(select), 220, EV_CLICKED);
+        AppDispatchMessage(AnyWidget(select), DLG_OK, EV_CLICKED);
+    };
+    AppDispatchMessage(AnyWidget(dialog), 669, EV_CLICKED);
+    AppHooks.dialogShown = nullptr;
+}
+
 void Screenshot(kvDialog* dialog, const char* name)
 {
     const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
@@ -77,14 +90,7 @@ TEST_F(QtMicroSpecDialogTest, TheTemplateOfTheMicromechanicsSpecificationRenders
     ASSERT_TRUE(AppDialogHasWindow(Opened()));
     EXPECT_EQ(AppCombo_GetText(AppGetControl(Opened(), 678)).value_or(""), "Halpin-Tsai");
     EXPECT_EQ(ListRows(653), std::vector<std::string>{"Epoxy"});
-    AppHooks.dialogShown = [](kvDialog* select) {
-        Settle();
-        AppListBox_Select(0, AppGetControl(select, 106));
-        AppDispatchMessage(AnyWidget(select), 220, EV_CLICKED);
-        AppDispatchMessage(AnyWidget(select), DLG_OK, EV_CLICKED);
-    };
-    Click(669);
-    AppHooks.dialogShown = nullptr;
+    SelectFiber(Opened(), 0);
     EXPECT_EQ(ListRows(668), std::vector<std::string>{"T300"});
     Press(696);
     auto* mass = static_cast<QLineEdit*>(AppGetControl(Opened(), 729)->asQWidget());
@@ -154,13 +160,7 @@ TEST_F(QtMicroSpecDialogTest, TheReportOverAFractionRangeOpensItsPage)
 
     Open<MicromechanicsSpecProc>("MICROMECHANICSPEC", 0);
     Settle();
-    AppHooks.dialogShown = [](kvDialog* select) {
-        Settle();
-        AppListBox_Select(0, AppGetControl(select, 106));
-        AppDispatchMessage(AnyWidget(select), 220, EV_CLICKED);
-        AppDispatchMessage(AnyWidget(select), DLG_OK, EV_CLICKED);
-    };
-    Click(669);
+    SelectFiber(Opened(), 0);
     Press(696);
     AppHooks.dialogShown = [](kvDialog* range) {
         Settle();
@@ -178,14 +178,7 @@ TEST_F(QtMicroSpecDialogTest, TheReportOverAFractionRangeOpensItsPage)
     PicturePage("Ply constants over the fibre fraction", "RESULT_micromech_fraction");
 
     // Both fibres: one curve per fibre.
-    AppHooks.dialogShown = [](kvDialog* select) {
-        Settle();
-        AppListBox_Select(1, AppGetControl(select, 106));
-        AppDispatchMessage(AnyWidget(select), 220, EV_CLICKED);
-        AppDispatchMessage(AnyWidget(select), DLG_OK, EV_CLICKED);
-    };
-    Click(669);
-    AppHooks.dialogShown = nullptr;
+    SelectFiber(Opened(), 1);
     EXPECT_EQ(MicSpecViewType(), 120);
     Click(656);
     Settle();

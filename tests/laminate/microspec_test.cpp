@@ -168,6 +168,18 @@ protected:
         AppHooks.dialogShown = nullptr;
     }
 
+    // Edits the fraction range through "Range..." and OK.
+    static void SetFractionRange(const char* from, const char* to, const char* step)
+    {
+        DriveModals({[from, to, step](kvDialog* range) {
+            AppEdit_SetText(from, AppGetControl(range, DLG_FROM));
+            AppEdit_SetText(to, AppGetControl(range, DLG_TO));
+            AppEdit_SetText(step, AppGetControl(range, DLG_STEP));
+            Click(range, DLG_OK);
+        }});
+        Click(675);
+    }
+
     static std::vector<double> Values(const Array* list)
     {
         std::vector<double> values;
@@ -267,13 +279,7 @@ TEST_F(MicSpecDialogTest, TheRolesOfAMultipleAnalysis)
     EXPECT_EQ(Enabled(698), 0);
     EXPECT_EQ(Enabled(675), 1);
 
-    DriveModals({[](kvDialog* range) {
-        AppEdit_SetText("30", AppGetControl(range, DLG_FROM));
-        AppEdit_SetText("70", AppGetControl(range, DLG_TO));
-        AppEdit_SetText("10", AppGetControl(range, DLG_STEP));
-        Click(range, DLG_OK);
-    }});
-    Click(675);
+    SetFractionRange("30", "70", "10");
     EXPECT_EQ(Values(AnalysisSelection.fractions), (std::vector<double>{30, 40, 50, 60, 70}));
     DriveModals({[](kvDialog* range) {
         AppEdit_SetText("45", AppGetControl(range, DLG_FROM));
@@ -463,13 +469,7 @@ TEST_F(MicSpecDialogTest, TheMultipleAnalysisReportsPrintTheConstantsOfEachCase)
     SelectFibers({0});
     Pick(678, HalpinTsaiRow);
     Press(696);
-    DriveModals({[](kvDialog* range) {
-        AppEdit_SetText("30", AppGetControl(range, DLG_FROM));
-        AppEdit_SetText("70", AppGetControl(range, DLG_TO));
-        AppEdit_SetText("10", AppGetControl(range, DLG_STEP));
-        Click(range, DLG_OK);
-    }});
-    Click(675);
+    SetFractionRange("30", "70", "10");
     Click(656);
     auto rows = TableRows(page);
     ASSERT_EQ(rows.size(), 5u) << ReadWholeFile(page);
@@ -514,13 +514,7 @@ TEST_F(MicSpecDialogTest, EveryMultipleAnalysisReportRunsOnEveryCombination)
     Open();
     SelectFibers({0});
     Press(696);
-    DriveModals({[](kvDialog* range) {
-        AppEdit_SetText("30", AppGetControl(range, DLG_FROM));
-        AppEdit_SetText("70", AppGetControl(range, DLG_TO));
-        AppEdit_SetText("10", AppGetControl(range, DLG_STEP));
-        Click(range, DLG_OK);
-    }});
-    Click(675);
+    SetFractionRange("30", "70", "10");
     Press(699);
     ASSERT_EQ(Values(AnalysisSelection.directionalities), (std::vector<double>{0, 25, 50, 75, 100}));
     AddUniqueHandle(AnalysisSelection.fibers, glass);
@@ -591,13 +585,7 @@ TEST_F(MicSpecDialogTest, TheSpecificationSurvivesASaveAndReadOfTheCase)
     SelectFibers({0});
     Press(694);
     Press(696);
-    DriveModals({[](kvDialog* range) {
-        AppEdit_SetText("20", AppGetControl(range, DLG_FROM));
-        AppEdit_SetText("60", AppGetControl(range, DLG_TO));
-        AppEdit_SetText("20", AppGetControl(range, DLG_STEP));
-        Click(range, DLG_OK);
-    }});
-    Click(675);
+    SetFractionRange("20", "60", "20");
     Type(700, "80");
     Type(730, "0.9");
     Type(731, "0.8");
