@@ -14,6 +14,12 @@
 #include "support/messages.h"
 
 #include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -162,6 +168,18 @@ protected:
         AppHooks.dialogShown = nullptr;
     }
 
+    // Edits the fraction range through "Range..." and OK.
+    static void SetFractionRange(const char* from, const char* to, const char* step)
+    {
+        DriveModals({[from, to, step](kvDialog* range) {
+            AppEdit_SetText(from, AppGetControl(range, DLG_FROM));
+            AppEdit_SetText(to, AppGetControl(range, DLG_TO));
+            AppEdit_SetText(step, AppGetControl(range, DLG_STEP));
+            Click(range, DLG_OK);
+        }});
+        Click(675);
+    }
+
     static std::vector<double> Values(const Array* list)
     {
         std::vector<double> values;
@@ -179,17 +197,17 @@ protected:
 };
 
 // Closed forms of the shipped models for the carbon fibre in the epoxy.
-double RuleOfMixturesE1(double v)
+double RuleOfMixturesE1(double v, const FiberData& fibre = Carbon)
 {
-    return v * Carbon.E_l + (1.0 - v) * Epoxy.E;
+    return v * fibre.E_l + (1.0 - v) * Epoxy.E;
 }
 double InverseRuleE2(double v)
 {
     return 1.0 / (v / Carbon.E_t + (1.0 - v) / Epoxy.E);
 }
-double HalpinTsaiE2(double v, double ksi)
+double HalpinTsaiE2(double v, double ksi, const FiberData& fibre = Carbon)
 {
-    const double ratio = Carbon.E_t / Epoxy.E;
+    const double ratio = fibre.E_t / Epoxy.E;
     const double eta = (ratio - 1.0) / (ratio + ksi);
     return Epoxy.E * (1.0 + ksi * eta * v) / (1.0 - eta * v);
 }
@@ -261,13 +279,7 @@ TEST_F(MicSpecDialogTest, TheRolesOfAMultipleAnalysis)
     EXPECT_EQ(Enabled(698), 0);
     EXPECT_EQ(Enabled(675), 1);
 
-    DriveModals({[](kvDialog* range) {
-        AppEdit_SetText("30", AppGetControl(range, DLG_FROM));
-        AppEdit_SetText("70", AppGetControl(range, DLG_TO));
-        AppEdit_SetText("10", AppGetControl(range, DLG_STEP));
-        Click(range, DLG_OK);
-    }});
-    Click(675);
+    SetFractionRange("30", "70", "10");
     EXPECT_EQ(Values(AnalysisSelection.fractions), (std::vector<double>{30, 40, 50, 60, 70}));
     DriveModals({[](kvDialog* range) {
         AppEdit_SetText("45", AppGetControl(range, DLG_FROM));
@@ -380,6 +392,168 @@ TEST_F(MicSpecDialogTest, OkRunsTheMacroOnTheResultsOfTheChosenModel)
     EXPECT_EQ(MessageRecorder::Lines(), std::vector<std::string>{"No result macros for this specification"});
 }
 
+// A number as a report prints it, with half a unit of its last digit.
+struct Printed {
+    double value;
+    double halfDigit;
+};
+
+// The table rows of a report page written to a file: per fibre name, the
+// numbers of its rows in the matrix (V_f, W_f, f_1, E_1, E_2, ...).
+std::multimap<std::string, std::vector<Printed>> TableRows(const std::string& path)
+{
+    std::multimap<std::string, std::vector<Printed>> rows;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream words(line);
+        std::string fibre, matrix;
+        if (!(words >> fibre >> matrix) || matrix != Epoxy.name)
+            continue;
+        std::vector<Printed> numbers;
+        for (std::string word; words >> word;) {
+            const size_t point = word.find('.');
+            const int decimals = point == std::string::npos ? 0 : static_cast<int>(word.size() - point - 1);
+            numbers.push_back({word == "-" ? DBL_MAX : std::strtod(word.c_str(), nullptr), 0.5 * std::pow(10.0, -decimals)});
+        }
+        rows.emplace(fibre, numbers);
+    }
+    return rows;
+}
+
+void ExpectPrinted(const Printed& printed, double expected, const std::string& what)
+{
+    EXPECT_NEAR(printed.value, expected, printed.halfDigit * (1.0 + 1e-9)) << what;
+}
+
+// The shipped macro folder as the macro path (the reports include their
+// shared parts from it) while the object lives.
+class ShippedMacroPath {
+public:
+    explicit ShippedMacroPath(const ScratchFolder& home)
+    {
+        const char* saved = std::getenv("HOME");
+        savedHome_ = saved != nullptr ? saved : "";
+        savedFolder_ = ApplicationFolder;
+        ::setenv("HOME", home.path().c_str(), 1);
+        ApplicationFolder = home / "none";
+        home.Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_TEST_DATA_DIR) + "/../../data/macros\"\n");
+        ReadSettingsFile();
+    }
+    ~ShippedMacroPath()
+    {
+        ::setenv("HOME", savedHome_.c_str(), 1);
+        ApplicationFolder = savedFolder_;
+    }
+
+private:
+    std::string savedHome_;
+    std::string savedFolder_;
+};
+
+// OK with a fraction range or two fibres runs the shipped report of that
+// analysis: one row per fraction or fibre whose E_1 is the rule of mixtures
+// and whose E_2 is Halpin-Tsai's with ksi 2, in the display unit.
+TEST_F(MicSpecDialogTest, TheMultipleAnalysisReportsPrintTheConstantsOfEachCase)
+{
+    MessageRecorder recorder;
+    const std::string macros = KORVAN_TEST_DATA_DIR "/../../data/macros/";
+    AddMacro(115, "Over the fraction", macros + "micromech_fraction.kmf");
+    AddMacro(113, "By fibre", macros + "micromech_fibers.kmf");
+    MakeFiber(EGlass);
+    const double unit = GetUnitFactor(GetVarQuantity(VRMR_E1));
+    const std::string page = folder_ / "page.txt";
+    ScratchFolder home;
+    const ShippedMacroPath path(home);
+    ForcedMacroOutputFile = page;
+    Open();
+    SelectFibers({0});
+    Pick(678, HalpinTsaiRow);
+    Press(696);
+    SetFractionRange("30", "70", "10");
+    Click(656);
+    auto rows = TableRows(page);
+    ASSERT_EQ(rows.size(), 5u) << ReadWholeFile(page);
+    double fraction = 30.0;
+    for (const auto& [fibre, numbers] : rows) {
+        ASSERT_GE(numbers.size(), 5u);
+        EXPECT_EQ(fibre, "CF");
+        EXPECT_EQ(numbers[0].value, fraction);
+        const double v = fraction / 100.0;
+        ExpectPrinted(numbers[3], RuleOfMixturesE1(v) / unit, "E1 at " + std::to_string(fraction));
+        ExpectPrinted(numbers[4], HalpinTsaiE2(v, 2.0) / unit, "E2 at " + std::to_string(fraction));
+        fraction += 10.0;
+    }
+
+    Press(695);
+    Type(698, "60");
+    SelectFibers({0, 1});
+    Click(656);
+    rows = TableRows(page);
+    ASSERT_EQ(rows.size(), 2u) << ReadWholeFile(page);
+    for (const FiberData& fibre : {Carbon, EGlass}) {
+        auto row = rows.find(fibre.name);
+        ASSERT_NE(row, rows.end()) << fibre.name;
+        EXPECT_EQ(row->second[0].value, 60.0);
+        ExpectPrinted(row->second[3], RuleOfMixturesE1(0.6, fibre) / unit, std::string("E1 of ") + fibre.name);
+        ExpectPrinted(row->second[4], HalpinTsaiE2(0.6, 2.0, fibre) / unit, std::string("E2 of ") + fibre.name);
+    }
+    ForcedMacroOutputFile.clear();
+    EXPECT_TRUE(MessageRecorder::Lines().empty()) << MessageRecorder::Lines().front();
+}
+
+// Every report of the multiple analyses runs on two fibres, two matrices,
+// five fractions and five directionalities without a message: one row per
+// combination its loops walk.
+TEST_F(MicSpecDialogTest, EveryMultipleAnalysisReportRunsOnEveryCombination)
+{
+    MessageRecorder recorder;
+    Handle glass = MakeFiber(EGlass);
+    Handle peek = MakeMatrix(Peek);
+    ScratchFolder home;
+    const ShippedMacroPath path(home);
+    Open();
+    SelectFibers({0});
+    Press(696);
+    SetFractionRange("30", "70", "10");
+    Press(699);
+    ASSERT_EQ(Values(AnalysisSelection.directionalities), (std::vector<double>{0, 25, 50, 75, 100}));
+    AddUniqueHandle(AnalysisSelection.fibers, glass);
+    for (Handle chosen : {matrix, peek})
+        AddUniqueHandle(AnalysisSelection.matrices, chosen);
+
+    const struct {
+        const char* file;
+        size_t rows; // in the first matrix
+    } reports[] = {
+        {"micromech_fibers.kmf", 2},
+        {"micromech_matrices.kmf", 2},
+        {"micromech_fraction.kmf", 10},
+        {"micromech_direction.kmf", 10},
+        {"micromech_fibers_matrices.kmf", 2},
+        {"micromech_matrices_fibers.kmf", 2},
+        {"micromech_fraction_matrices.kmf", 10},
+        {"micromech_fraction_fibers.kmf", 10},
+        {"micromech_fraction_direction.kmf", 50},
+        {"micromech_direction_matrices.kmf", 10},
+        {"micromech_direction_fibers.kmf", 10},
+        {"micromech_direction_fraction.kmf", 50},
+    };
+    const std::string page = folder_ / "page.txt";
+    ForcedMacroOutputFile = page;
+    for (const auto& report : reports) {
+        MacroRegistry.clear();
+        AddMacro(0, report.file, KORVAN_TEST_DATA_DIR "/../../data/macros/" + std::string(report.file));
+        std::filesystem::remove(page);
+        RunReportMacro(nullptr, 0, 0);
+        const std::string text = ReadWholeFile(page);
+        EXPECT_EQ(TableRows(page).size(), report.rows) << report.file << "\n" << text;
+        EXPECT_EQ(text.find("Error"), std::string::npos) << report.file << "\n" << text;
+        EXPECT_TRUE(MessageRecorder::Lines().empty()) << report.file << ": " << MessageRecorder::Lines().front();
+        RecordedMessages().clear();
+    }
+    ForcedMacroOutputFile.clear();
+}
+
 TEST_F(MicSpecDialogTest, CreatePlyKeepsThePlyOnOkAndCancelRemovesIt)
 {
     MessageRecorder recorder;
@@ -411,13 +585,7 @@ TEST_F(MicSpecDialogTest, TheSpecificationSurvivesASaveAndReadOfTheCase)
     SelectFibers({0});
     Press(694);
     Press(696);
-    DriveModals({[](kvDialog* range) {
-        AppEdit_SetText("20", AppGetControl(range, DLG_FROM));
-        AppEdit_SetText("60", AppGetControl(range, DLG_TO));
-        AppEdit_SetText("20", AppGetControl(range, DLG_STEP));
-        Click(range, DLG_OK);
-    }});
-    Click(675);
+    SetFractionRange("20", "60", "20");
     Type(700, "80");
     Type(730, "0.9");
     Type(731, "0.8");
