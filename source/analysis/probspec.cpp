@@ -247,6 +247,8 @@ void TakeCurrentSnapshot(kvDialog* dialog, const ProbMember& member)
 void Refresh(kvDialog* dialog, const ProbMember& member, bool first)
 {
     ProbDialogState& state = StateOf(member);
+    if (CurrentProbResults() == nullptr)
+        ResetSpecSnapshot(state.lastRun); // results of inputs since edited are gone
     Store(dialog, member);
     RefreshSpecMacros(dialog, state.macros, member.kind, ViewTypeNone, first);
     TakeCurrentSnapshot(dialog, member);
@@ -435,6 +437,7 @@ int ProbSpecDlgProc(const ProbMember& member, kvDialog* dialog, int code, intptr
         if (!state.running)
             return 0;
         state.running = false;
+        NoteProbResultsMade();
         FinishAnalysisRunThread(dialog, Report);
         ShowAvailability(dialog, member);
         return 0;

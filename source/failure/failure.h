@@ -1359,6 +1359,13 @@ struct ProbAnalysisContext {
 // runs out.
 ProbAnalysisContext* ProbNewContext();
 
+// The probabilistic results of the case, or null. Results whose laminates,
+// layers, plies, strengths, constituents or loadings changed since their run
+// made them are deleted first: they no longer describe what the case holds.
+Handle CurrentProbResults();
+// Called when a run has made its results: their inputs as they stand now.
+void NoteProbResultsMade();
+
 // A new context for the current IT_PROPABSA item of the current case, stored
 // as run object PO_ANALYSIS; null (nothing made) when there is no such item.
 ProbAnalysisContext* ProbCreateContext();

@@ -52,6 +52,38 @@ ProbAnalysisContext* ProbNewContext()
     return new (std::nothrow) ProbAnalysisContext;
 }
 
+namespace {
+
+// What probabilistic results depend on; the sum of their change counts when
+// the last run made its results (none noted: results made otherwise, kept).
+// Laminate items themselves are left out: reading a laminate writes its
+// derived values into it. Its lay-up lives in its layers.
+uint64_t ProbInputsChangeCount()
+{
+    return StoreChangeCount({IT_FLAYER, IT_PLY, IT_PLYENVIRON, IT_STRESS, IT_STRESSSET, IT_FIBER,
+                             IT_MATRIX, IT_LOADING, IT_LOADPART});
+}
+std::optional<uint64_t> probInputsAtRun;
+
+} // namespace
+
+void NoteProbResultsMade()
+{
+    probInputsAtRun = ProbInputsChangeCount();
+}
+
+Handle CurrentProbResults()
+{
+    if (CurrentCase == nullptr)
+        return nullptr;
+    if (probInputsAtRun && *probInputsAtRun != ProbInputsChangeCount()) {
+        probInputsAtRun.reset();
+        DeleteStoreItemsOfType(IT_PROPABSA);
+        return nullptr;
+    }
+    return GetNthItem(0, IT_PROPABSA);
+}
+
 ProbAnalysisContext* ProbCreateContext()
 {
     if (CurrentCase == nullptr)

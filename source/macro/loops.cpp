@@ -826,7 +826,7 @@ int MacroLoopStart(MacroLoopState& state, int loop)
         return ChildrenStart(state, row) == 1 ? RunPass(state, row, state.index[row.slot], true) : 0;
     case WALK_COUNT: {
         if (row.itemType == IT_PROPABSA) {
-            Handle result = GetNthItem(0, IT_PROPABSA);
+            Handle result = CurrentProbResults();
             if (result == nullptr)
                 return 0;
             SetCurrentItem(result);

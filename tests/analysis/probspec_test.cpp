@@ -390,6 +390,14 @@ TEST_F(ProbReportTest, TheLoadResponseReportPrintsTheMomentsOfANormalLoad)
     const std::string log = RunBatchLinesIn(folder.path(), "select laminate L1\ndo lamprob_lrsp.kmf batch.txt\n");
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
     EXPECT_EQ(RowWords(ReadPage(folder.path() + "/batch.txt"), "eps_x"), row) << log;
+
+    // Statistics of a ply since edited are not shown: the report asks for a
+    // new run, and the dialog samples again.
+    SetItemDoubleVar(1.1 * GetItemDoubleVar(VRP_E_1, plyA), VRP_E_1, plyA);
+    const std::string edited = RunBatchLinesIn(folder.path(), "select laminate L1\ndo lamprob_lrsp.kmf edited.txt\n");
+    const std::string stale = ReadPage(folder.path() + "/edited.txt");
+    EXPECT_NE(stale.find("The case holds no probabilistic results"), std::string::npos) << stale;
+    EXPECT_TRUE(RowWords(stale, "eps_x").empty()) << stale;
 }
 
 // Without spread every sample is the nominal laminate: the 2.5D report
