@@ -76,6 +76,14 @@ void SelectFamilyEnvelope(int parameter, int index)
         SetCurrentItem(result);
 }
 
+// True when an envelope family of the parameter is current and has no
+// envelope at the index.
+bool FamilyEnvelopeMissing(int parameter, int index)
+{
+    return GetCurrentItem(IT_ENV) != nullptr && GetIntVar(VRE_EnvPara) == parameter &&
+           GetNthItem(0, IT_ENVRES) != nullptr && GetNthItem(index, IT_ENVRES) == nullptr;
+}
+
 int AnglePass(MacroLoopState& state, int, bool)
 {
     double angle = 0.0;
@@ -728,6 +736,11 @@ int SpecialNext(MacroLoopState& state, int loop, const LoopRow& row)
     }
     case ML_LOADPAR: {
         int result = LoadParNext(state, row);
+        // A load-parameter envelope family holds fewer envelopes than the
+        // range has values when the rules stopped at their limit: the loop
+        // ends with the last envelope instead of listing it again.
+        if (result == 1 && FamilyEnvelopeMissing(2, state.index[row.slot]))
+            return EndLoop(state, row.slot);
         if (result == 1)
             row.pass(state, state.index[row.slot], false);
         return result;

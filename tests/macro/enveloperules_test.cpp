@@ -186,6 +186,23 @@ TEST_F(EnvelopeRulesTest, TheShippedReportListsEveryEnvelopeOfAFamily)
         for (size_t k = 0; k < firstRows.size(); ++k)
             EXPECT_NEAR(firstRows[k], c.allowables[k], 1e-5 * c.allowables[k]) << c.family << " " << k;
     }
+
+    // A range of more values than the rules draw (0 to 100 kN/m by 10): the
+    // report lists the six envelopes drawn, the sixth once.
+    SetItemIntVar(VRE_EnvPara, 2, envelope);
+    SetItemDoubleVar(100e3, VRE_EnvParaTo, envelope);
+    SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+    SetCurrentItem(laminate);
+    SetCurrentItem(loading);
+    DeleteStoreItemsOfType(IT_ENVRES);
+    ResultPage* page = ExecuteMacro(0, nullptr);
+    const std::vector<std::string> rows = PageRows(page);
+    FreeResultPage(page);
+    std::vector<double> firstRows;
+    for (auto row = rows.begin(); row != rows.end(); ++row)
+        if (*row == "Horizontal|Vertical" && row + 1 != rows.end())
+            firstRows.push_back(std::atof(row[1].c_str()));
+    EXPECT_EQ(firstRows.size(), 6u) << ::testing::PrintToString(rows);
     FreeMacroRegistry();
 }
 
