@@ -208,7 +208,9 @@ int FailureFuncPass(MacroLoopState&, int index, bool)
 {
     ClearFailureResultItems();
     SetIntVar(VRG_MultipleCritInd, index);
-    SetStringVar(VRG_FailureFunc, FailureSettingsText(index).c_str());
+    // The settings text names the criterion at this position of the chosen
+    // list (its registry index), not the registry entry of the position.
+    SetStringVar(VRG_FailureFunc, FailureSettingsText(GetIntTblVar(VRG_FailureFunctionsI, index)).c_str());
     SelectFamilyEnvelope(3, index);
     return 0;
 }

@@ -206,6 +206,22 @@ TEST_F(EnvelopeRulesTest, TheShippedReportListsEveryEnvelopeOfAFamily)
     FreeMacroRegistry();
 }
 
+// In a multiple-criteria run the criteria loop names, pass by pass, the
+// criterion at that position of the chosen list.
+TEST_F(EnvelopeRulesTest, TheCriteriaLoopNamesEachChosenCriterion)
+{
+    SetItemIntTblVar(VRG_FailureFunctionsI, 0, options, CRIT_TSAI_WU);
+    SetItemIntTblVar(VRG_FailureFunctionsI, 1, options, CRIT_MAX_STRESS);
+    SetItemIntVar(VRG_MultipleCrit, 1, options);
+    SetItemIntVar(VRG_MultiFFPlyType, 1, options);
+    MacroFolder macros;
+    const std::vector<std::string> rows = macros.Run("for.failurefunc\ngen.FailureFunc\nforend.failurefunc\n");
+    std::vector<std::string> names;
+    for (const std::string& row : rows)
+        names.push_back(row.substr(0, row.find(';')));
+    EXPECT_EQ(names, (std::vector<std::string>{FailureCriterionName(CRIT_TSAI_WU), FailureCriterionName(CRIT_MAX_STRESS)}));
+}
+
 // A report that only reads the envelope points draws the envelope: with no
 // envelope in the case, reading VRE_XRes runs the envelope rules. The four
 // axis rays (0, 90, 180 and 270 degrees of the 72) meet the axes at the
