@@ -61,6 +61,9 @@ void RefreshSpecMacros(kvDialog* dialog, SpecMacroChoice& choice, int menuSlot, 
 // macros for this specification" when there is none (0 returned).
 int RunSpecMacro(kvDialog* dialog, const SpecMacroChoice& choice);
 
+// The handles of a handle list, in order (none for a null list).
+std::vector<Handle> HandlesOf(const Array* list);
+
 // What a specification ran with, compared at each refresh with what it
 // would run with now: item lists, values, the dialog's own numbers and,
 // when taken, the analysis options.

@@ -136,14 +136,6 @@ int Count(const Array* list)
     return list != nullptr ? list->count : 0;
 }
 
-std::vector<Handle> HandlesOfList(const Array* list)
-{
-    std::vector<Handle> handles;
-    for (int i = 0; i < Count(list); ++i)
-        handles.push_back(GetHandleArrayElem(list, i));
-    return handles;
-}
-
 // ---- the selections ----
 
 void TakeSelection(Array** cell, int type)
@@ -412,8 +404,8 @@ int MicSpecAssignRoles(kvDialog* dialog)
 
 void MicSpecRefreshMacroList(kvDialog* dialog, int force)
 {
-    S.fiberCopy = HandlesOfList(AnalysisSelection.fibers);
-    S.matrixCopy = HandlesOfList(AnalysisSelection.matrices);
+    S.fiberCopy = HandlesOf(AnalysisSelection.fibers);
+    S.matrixCopy = HandlesOf(AnalysisSelection.matrices);
     AppSendMessage(AnyWidget(dialog), MSG_STORE, 0);
     SpecMacroChoice choice{S.macroList, S.macroPosition};
     RefreshSpecMacros(dialog, choice, MicromechanicsKind, MicSpecViewType(), force != 0);

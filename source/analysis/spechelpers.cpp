@@ -271,10 +271,6 @@ void ShowMultipleCriteriaLabel(kvDialog* dialog)
     DlgSetLabelText(dialog, CriteriaLabelId, FormatMultipleCriteriaText(MultipleCriteriaWorkingList()).c_str());
 }
 
-namespace {
-
-constexpr int MacroComboId = 1137;
-
 std::vector<Handle> HandlesOf(const Array* list)
 {
     std::vector<Handle> handles;
@@ -282,6 +278,10 @@ std::vector<Handle> HandlesOf(const Array* list)
         handles.push_back(GetHandleArrayElem(list, i));
     return handles;
 }
+
+namespace {
+
+constexpr int MacroComboId = 1137;
 
 std::vector<double> DoublesOf(const Array* list)
 {

@@ -67,9 +67,16 @@ bool CurrentLoopAngle(const MacroLoopState& state, double& angle)
 // criterion: the envelope parameter 1, 2 or 3 of the current envelope
 // specification) is listed by the loop over the family: each pass makes the
 // family's envelope of its index current, so the envelope words read it.
+// True while the current envelope specification draws a family of the
+// parameter.
+bool EnvelopeFamilyOf(int parameter)
+{
+    return GetCurrentItem(IT_ENV) != nullptr && GetIntVar(VRE_EnvPara) == parameter;
+}
+
 void SelectFamilyEnvelope(int parameter, int index)
 {
-    if (GetCurrentItem(IT_ENV) == nullptr || GetIntVar(VRE_EnvPara) != parameter)
+    if (!EnvelopeFamilyOf(parameter))
         return;
     Handle result = GetNthItem(index, IT_ENVRES);
     if (result != nullptr)
@@ -80,8 +87,7 @@ void SelectFamilyEnvelope(int parameter, int index)
 // envelope at the index.
 bool FamilyEnvelopeMissing(int parameter, int index)
 {
-    return GetCurrentItem(IT_ENV) != nullptr && GetIntVar(VRE_EnvPara) == parameter &&
-           GetNthItem(0, IT_ENVRES) != nullptr && GetNthItem(index, IT_ENVRES) == nullptr;
+    return EnvelopeFamilyOf(parameter) && GetNthItem(0, IT_ENVRES) != nullptr && GetNthItem(index, IT_ENVRES) == nullptr;
 }
 
 int AnglePass(MacroLoopState& state, int, bool)
