@@ -247,6 +247,27 @@ public:
         return {RFOfRoots(hasRoots, roots), nullptr};
     }
 
+    // QuadraticReport at fixed values that are all +0, into report: true
+    // when worked out, false (report unchanged) where the short form might
+    // differ, bit for bit, from QuadraticReport. Each term of b with a fixed
+    // value is then a zero, since every scaled value is within
+    // zeroTermBound_ (no product of one with its coefficient overflows), so
+    // that adding them to a nonzero F1 s1 leaves F1 s1; c is -1.
+    [[gnu::always_inline]] bool QuadraticReportOnZeros(const double scaled[3], PlanePointReport& report) const
+    {
+        const double* F = coeffs_[0];
+        const double linear0 = F[0] * scaled[0];
+        const double bound = zeroTermBound_;
+        if (!(std::fabs(scaled[0]) <= bound && std::fabs(scaled[1]) <= bound && std::fabs(scaled[2]) <= bound &&
+              linear0 != 0.0))
+            return false;
+        const LoadFactorQuadratic q{QuadraticA(F, scaled), linear0 + F[1] * scaled[1] + F[2] * scaled[2], -1.0};
+        QuadraticRoots roots;
+        bool hasRoots = SolveQuadratic(q, roots);
+        report = {RFOfRoots(hasRoots, roots), nullptr};
+        return true;
+    }
+
 private:
     enum class Form { Components, Quadratic, TsaiHill };
     Form form_ = Form::Components;
@@ -258,6 +279,10 @@ private:
     // Quadratic: whether the coefficients of the constant coefficient's
     // terms in the fixed values are finite.
     bool finiteConstantTerm_ = false;
+    // Quadratic: the largest magnitude of a scaled value whose products with
+    // 2 F11, 2 F22 and 2 F66 are finite, with finiteConstantTerm_ (else -1,
+    // which no magnitude is within: QuadraticReportOnZeros).
+    double zeroTermBound_ = -1.0;
 };
 
 // Principal values of a plane stress (s1, s2, s12).

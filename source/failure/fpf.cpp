@@ -1196,6 +1196,15 @@ private:
                 scaled[j] = fv * variable.stress[p][j] + 0.0;
             bool loaded = (std::fabs(scaled[0]) > Negligible) | (std::fabs(scaled[1]) > Negligible) |
                           (std::fabs(scaled[2]) > Negligible);
+            // A quadratic criterion at a loaded point whose fixed values are
+            // +0, as 0 s + 0 gives them for finite stresses, which scaled
+            // values within their bound have (QuadraticReportOnZeros).
+            if constexpr (Form == InlineReport::Quadratic && !Strains) {
+                if (loaded && prepared_.QuadraticReportOnZeros(scaled, reports[n])) {
+                    loadedAt[n] = true;
+                    continue;
+                }
+            }
             if (Strains) {
                 for (int j = 0; j < 3; ++j) {
                     scaled[j] = fv * variable.strain[p][j] + 0.0;

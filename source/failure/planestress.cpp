@@ -216,6 +216,7 @@ bool PreparedPlaneCriterion::Prepares(FailureCriterionFunc evaluate)
 bool PreparedPlaneCriterion::Prepare(FailureEvalState* state, FailureCriterionFunc evaluate)
 {
     readsStrains_ = false;
+    zeroTermBound_ = -1.0;
     if (evaluate == EvalMaxStress || evaluate == EvalMaxFiberStress || evaluate == EvalMaxStrain) {
         form_ = Form::Components;
         readsStrains_ = evaluate == EvalMaxStrain;
@@ -235,6 +236,13 @@ bool PreparedPlaneCriterion::Prepare(FailureEvalState* state, FailureCriterionFu
         finiteConstantTerm_ = std::isfinite(F[3]) && std::isfinite(F[4]) && std::isfinite(F[5]) &&
                               std::isfinite(2.0 * F[6]) && std::isfinite(F[0]) && std::isfinite(F[1]) &&
                               std::isfinite(F[2]);
+        // Half the largest magnitude whose product with the largest of
+        // 2 F11, 2 F22 and 2 F66 stays below the largest double (any
+        // finite magnitude where none is above 1).
+        const double largest = std::max({std::fabs(2.0 * F[3]), std::fabs(2.0 * F[4]), std::fabs(2.0 * F[5])});
+        zeroTermBound_ = !finiteConstantTerm_ || !std::isfinite(largest) ? -1.0
+                         : largest <= 1.0                                 ? DBL_MAX
+                                                                          : 0.5 * (DBL_MAX / largest);
     } else if (evaluate == EvalTsaiHill) {
         form_ = Form::TsaiHill;
         static_assert(std::extent_v<decltype(coeffs_)> == TSAI_HILL_QUADRANTS);

@@ -14,8 +14,10 @@
 #include "startup/startup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -438,6 +440,50 @@ TEST_F(CriterionTest, QuadraticCriteriaAreCriticalWithoutRootsOrBeyondTheFixedPa
         state.stressScaled[1] = 1e6;
         state.stressFixed[1] = 20e6; // half of Yt: 20 more to go
         EXPECT_NEAR(Evaluate(criterion), 20.0, 1e-9) << criterion;
+    }
+}
+
+// The short form of a quadratic criterion at fixed values that are +0 gives
+// the general form's reserve factor bit for bit wherever it works one out,
+// and declines where a term of the fixed values could be other than a zero
+// or the first linear term is a zero (whose sign the zeros could change).
+TEST_F(CriterionTest, QuadraticCriteriaAtZeroFixedValuesGiveTheGeneralFormsValue)
+{
+    const double nan = std::nan("");
+    struct Case {
+        double scaled[3];
+        bool shortForm;
+    } cases[] = {
+        {{100e6, 0.0, 0.0}, true},       {{-100e6, -20e6, 30e6}, true}, {{3e6, -0.0, -5e6}, true},
+        {{0.0, 10e6, 0.0}, false},       {{-0.0, -10e6, 1e6}, false},   {{1e-320, 1e-320, 0.0}, false},
+        {{1e300, 1e300, 1e300}, true},   {{HUGE_VAL, 1.0, 0.0}, false},  {{1.0, nan, 0.0}, false},
+        {{1.0, 0.0, -HUGE_VAL}, false},
+    };
+    const double zeros[3] = {0.0, 0.0, 0.0};
+    for (FailureCriterionFunc evaluate : {EvalTsaiWu, EvalHoffman, EvalTsaiHill}) {
+        Reset(Carbon, CarbonStrains, carbonPly);
+        PreparedPlaneCriterion prepared;
+        ASSERT_TRUE(prepared.Prepare(&state, evaluate));
+        for (const Case& c : cases) {
+            PlanePointReport shortReport{-7.0, "x"};
+            const bool taken = prepared.QuadraticReportOnZeros(c.scaled, shortReport);
+            EXPECT_EQ(taken, c.shortForm && evaluate != EvalTsaiHill) << c.scaled[0] << " " << c.scaled[1];
+            if (!taken) {
+                EXPECT_EQ(shortReport.rf, -7.0);
+                continue;
+            }
+            const PlanePointReport general = prepared.QuadraticReport(c.scaled, zeros);
+            EXPECT_EQ(std::bit_cast<uint64_t>(shortReport.rf), std::bit_cast<uint64_t>(general.rf))
+                << c.scaled[0] << " " << c.scaled[1] << " " << c.scaled[2];
+            EXPECT_EQ(shortReport.text, nullptr);
+        }
+        // Uniaxial fibre tension: F1 s + F11 s^2 = 1 at Xt / s.
+        PlanePointReport uniaxial{};
+        const double fibre[3] = {100e6, 0.0, 0.0};
+        if (evaluate != EvalTsaiHill) {
+            ASSERT_TRUE(prepared.QuadraticReportOnZeros(fibre, uniaxial));
+            EXPECT_NEAR(uniaxial.rf, Carbon.Xt / 100e6, 1e-12);
+        }
     }
 }
 
