@@ -40,7 +40,11 @@ public:
         }
     }
 
-    Handle operator[](int i) const { return i >= 0 && i < count_ ? data_[i] : nullptr; }
+    // Null past the list's ends (one unsigned test takes both).
+    Handle operator[](int i) const
+    {
+        return static_cast<unsigned>(i) < static_cast<unsigned>(count_) ? data_[i] : nullptr;
+    }
 
 private:
     const Handle* data_ = nullptr;
@@ -730,10 +734,11 @@ class PlainLayerLoop {
 public:
     // With freshRows, until the loop reaches a layer its failure result holds
     // the minima the set-up wrote there (SetUpLayerResultItems: undefined,
-    // at the places the loop reads, which hold them without callbacks) and
-    // its cells of the state's minima and critical points what
-    // AllocResultTables put there (undefined, no point): every writer of
-    // them during the loop writes those of the layer it is at.
+    // at the places the loop reads, which hold them without callbacks; the
+    // load-only set-up leaves them to the loop, which takes them undefined
+    // without reading them) and its cells of the state's minima and critical
+    // points what AllocResultTables put there (undefined, no point): every
+    // writer of them during the loop writes those of the layer it is at.
     PlainLayerLoop(FailureEvalState* state, bool freshRows)
         : state_(state), freshRows_(freshRows), places_(ForStoreLayout<MarginPlaces>()),
           firstFailureStrengths_(state->firstFailureStrengths), rfResults_(state->layerRFResults),
@@ -1432,7 +1437,7 @@ private:
         double margins[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
 #pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
-            minimum[k] = LayerResultValue(result, places.minimum[k]);
+            minimum[k] = freshRows_ ? DBL_MAX : LayerResultValue(result, places.minimum[k]);
             layerMin[k] = freshRows_ ? DBL_MAX : state->layerMinRF[k][i];
             criticalPoint[k] = freshRows_ ? 0 : state->criticalPoint[k][i];
             text[k] = nullptr;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,9 @@ bool LayerPointTable::Resize(size_t n)
         }
         room_ = room;
         ForgetConstantPartBits(rows_, room_);
+        for (int i = 0; i < room_; ++i)
+            for (StrengthValues& set : allowables_[i].sets)
+                set.item = nullptr;
     }
     size_ = n;
     return true;
@@ -161,9 +165,12 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
     state->allowables = run.points.Allowables();
     state->layerTableRoom = run.points.Room();
     lentPointValues = state->pointValues;
-    for (int i = 0; i < state->layerTableRoom; ++i)
-        for (StrengthValues& set : state->allowables[i].sets)
-            set.item = nullptr;
+    // Each set of the table takes the strength items read front first
+    // (CurrentLayerStrengthValues), and the table has none when it is made:
+    // the entries read by earlier runs are those before the first empty one.
+    for (size_t s = 0; s < std::extent_v<decltype(LayerAllowables::sets)>; ++s)
+        for (int i = 0; i < state->layerTableRoom && state->allowables[i].sets[s].item != nullptr; ++i)
+            state->allowables[i].sets[s].item = nullptr;
     // The lists kept from the last set-up while they hold this one's items;
     // else those lists go back as spare ones and the state takes its own.
     const bool kept = keptLists.Hold(setUp, n);
@@ -223,7 +230,11 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
     }
     // Each image keyed and its minima undefined as KeyNewLayerFailureResult
     // and LayerMinimaList write them into a layer failure result: at their
-    // places, taken once (a write into an image cannot change them).
+    // places, taken once (a write into an image cannot change them). Where
+    // they are at their places, the minima of the run's kinds are left to
+    // the evaluation, which writes them at every layer (its rows fresh, it
+    // takes them undefined without reading them); a run that stops before
+    // its last layer gives its images to no result.
     const NewLayerResultPlaces keying = *places;
     const Handle loading = setUp.loading;
     const int* criteria = setUp.criteria.data();
@@ -239,8 +250,7 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
         std::memcpy(bytes + keying.resTypePlace, &resType, sizeof resType);
         std::memcpy(bytes + keying.loadingPlace, &loading, sizeof loading);
         if (minimaDirect) {
-#pragma GCC unroll 5
-            for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+            for (int k = setUp.kinds; k < MAX_RESULT_KINDS; ++k)
                 std::memcpy(bytes + keying.minimaPlaces[k], &undefined, sizeof undefined);
         } else {
             double minima[MAX_RESULT_KINDS];
