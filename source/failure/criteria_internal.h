@@ -258,8 +258,9 @@ public:
         const double* F = coeffs_[0];
         const double linear0 = F[0] * scaled[0];
         const double bound = zeroTermBound_;
-        if (!(std::fabs(scaled[0]) <= bound && std::fabs(scaled[1]) <= bound && std::fabs(scaled[2]) <= bound &&
-              linear0 != 0.0))
+        // A sum of magnitudes within the bound has each of them within it
+        // (none is NaN or infinite).
+        if (!((std::fabs(scaled[0]) + std::fabs(scaled[1])) + std::fabs(scaled[2]) <= bound && linear0 != 0.0))
             return false;
         const LoadFactorQuadratic q{QuadraticA(F, scaled), linear0 + F[1] * scaled[1] + F[2] * scaled[2], -1.0};
         QuadraticRoots roots;
