@@ -20,7 +20,10 @@
 // the reader's first look writing the pending laminate results' texts all at
 // once, about 46,000 and 173,000; with the reader creating the response's
 // pending children only up to the result it reads, and those items taking
-// the store's pooled creation path, about 39,000 and 165,000.
+// the store's pooled creation path, about 39,000 and 165,000; with the
+// quadratic criteria skipping the terms of zero fixed values and a leaner
+// load-only failure set-up, the failure evaluation of a run 12,700 -> 11,900
+// on 8 layers and 69,900 -> 63,700 on 64.
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"
