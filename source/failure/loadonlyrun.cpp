@@ -674,8 +674,12 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     for (int type = std::max(both, 0); type < count; ++type)
         if (type != IT_CASE)
             SetCurrentItemRaw(type, want[type]);
+    // Noting the laminates changed changes none of the laminate's children:
+    // the load responses found before stand.
+    const uint64_t laminateChanges = StoreChangeCount(IT_LAMINATE);
     for (int type : RunMovedTypes)
         NoteItemTypeChanged(type);
+    LamNoteLoadResponsesStand(laminate, laminateChanges);
     KeepTemplateAfterRun();
     // The parts' mechanical and actual responses among the images.
     constexpr auto at = [](int loadType) {
