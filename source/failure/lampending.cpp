@@ -173,32 +173,33 @@ void WriteResultImage(const LamResultBlock& block, int i, Handle item, const Dou
     // values throughout (ResetLamKindResults).
     const LamResultImage* source =
         !image.reset && image.copyOf >= 0 ? &block.images[static_cast<size_t>(image.copyOf)] : nullptr;
-    const char* texts[4 * MAX_RESULT_KINDS];
-    int vars[4 * MAX_RESULT_KINDS];
-    int places[4 * MAX_RESULT_KINDS];
-    int count = 0;
+    // Text t of kind k the item gets, null for none.
+    auto textOf = [&image, source](int k, int t) -> const char* {
+        return image.reset        ? NoText
+               : source != nullptr ? CopiedImageText(*source, k, t)
+               : (image.textsSet >> (4 * k + t) & 1) != 0 ? image.texts[k][t].c_str()
+                                                          : nullptr;
+    };
     const LamTextPlaces& textPlaces = LayoutLists<LamTextPlaces>();
-    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
-        int t = 0;
-        for (int var : KindTextVars(k)) {
-            const char* text = image.reset        ? NoText
-                               : source != nullptr ? CopiedImageText(*source, k, t)
-                               : (image.textsSet >> (4 * k + t) & 1) != 0 ? image.texts[k][t].c_str()
-                                                                          : nullptr;
-            if (text != nullptr) {
-                texts[count] = text;
-                vars[count] = var;
-                places[count] = textPlaces.places[k][t];
-                ++count;
-            }
-            ++t;
-        }
-    }
     if (textPlaces.In(item)) {
+        const char* texts[4 * MAX_RESULT_KINDS];
+        int places[4 * MAX_RESULT_KINDS];
+        int count = 0;
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+            for (int t = 0; t < 4; ++t)
+                if (const char* text = textOf(k, t); text != nullptr) {
+                    texts[count] = text;
+                    places[count] = textPlaces.places[k][t];
+                    ++count;
+                }
         SetFreshItemTextsAtPlaces(item, places, texts, count, 0);
     } else {
-        for (int c = 0; c < count; ++c)
-            SetItemStringVar(vars[c], item, texts[c]);
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            int t = 0;
+            for (int var : KindTextVars(k))
+                if (const char* text = textOf(k, t++); text != nullptr)
+                    SetItemStringVar(var, item, text);
+        }
     }
     if (image.reset) {
         double undefined[3 * MAX_RESULT_KINDS];
