@@ -20,7 +20,12 @@
 // the reader's first look writing the pending laminate results' texts all at
 // once, about 46,000 and 173,000; with the reader creating the response's
 // pending children only up to the result it reads, and those items taking
-// the store's pooled creation path, about 39,000 and 165,000.
+// the store's pooled creation path, about 39,000 and 165,000; with the
+// laminate failure result's look-up answered by the kept load-response
+// look-up, the owed texts of the last run's layer failure images forgotten
+// at once and the copied first-ply result taking the texts gathered for
+// it, the item churn of a run about 900 less on 8 layers and 3,300 less
+// on 64 (39,400 -> 38,500 and 164,400 -> 161,100).
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"
