@@ -23,7 +23,12 @@
 // the store's pooled creation path, about 39,000 and 165,000; with the
 // quadratic criteria skipping the terms of zero fixed values and a leaner
 // load-only failure set-up, the failure evaluation of a run 12,700 -> 11,900
-// on 8 layers and 69,900 -> 63,700 on 64.
+// on 8 layers and 69,900 -> 63,700 on 64; with the
+// laminate failure result's look-up answered by the kept load-response
+// look-up, the owed texts of the last run's layer failure images forgotten
+// at once and the copied first-ply result taking the texts gathered for
+// it, the item churn of a run about 900 less on 8 layers and 3,300 less
+// on 64 (39,400 -> 38,500 and 164,400 -> 161,100).
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"

@@ -375,6 +375,10 @@ void MovePendingLayerModes(Handle from, Handle to);
 // Forgets what is owed to a pending layer failure result, before it is freed.
 void ForgetPendingLayerModes(Handle result);
 
+// ForgetPendingLayerModes for each of count distinct results, those of
+// layers in the order of their layers where they are so.
+void ForgetPendingLayerModesOfEach(const Handle* results, int count);
+
 // CriticalLayersStep of a load-only run (ComputeLoadOnlyFailure), whose
 // layer failure results are all images, owed the step's texts and looked up
 // mostly in the order of their layers (forgotten so by the next run): what

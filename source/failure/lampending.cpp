@@ -162,10 +162,25 @@ void ReleaseResultBlock(LamResultBlocks::node_type node)
     spareResultNodes.push_back(std::move(node));
 }
 
+// The texts of an image gathered for its item, with their places: those of
+// image `image` of a block (-1 for none), which a copy of it gets alike
+// where copiedAlike (every text of it set and not empty).
+struct GatheredTexts {
+    const char* texts[4 * MAX_RESULT_KINDS];
+    int places[4 * MAX_RESULT_KINDS];
+    int count = 0;
+    int image = -1;
+    bool copiedAlike = false;
+};
+
 // Writes the texts and values of image i of the block into its new item,
 // whose text cells all hold null: where the texts lie at their places, all
-// of them at once, as writing them one by one leaves them.
-void WriteResultImage(const LamResultBlock& block, int i, Handle item, const DoubleVarList<3 * MAX_RESULT_KINDS>& rf)
+// of them at once, as writing them one by one leaves them. With gathered,
+// the texts of the image written last before it from the block, unchanged
+// since (a copy of that image takes them as they are), which then become
+// those of image i.
+void WriteResultImage(const LamResultBlock& block, int i, Handle item, const DoubleVarList<3 * MAX_RESULT_KINDS>& rf,
+                      GatheredTexts* gathered = nullptr)
 {
     const LamResultImage& image = block.images[static_cast<size_t>(i)];
     // A copy gets every text and value of the earlier image, which nothing
@@ -173,32 +188,40 @@ void WriteResultImage(const LamResultBlock& block, int i, Handle item, const Dou
     // values throughout (ResetLamKindResults).
     const LamResultImage* source =
         !image.reset && image.copyOf >= 0 ? &block.images[static_cast<size_t>(image.copyOf)] : nullptr;
-    const char* texts[4 * MAX_RESULT_KINDS];
-    int vars[4 * MAX_RESULT_KINDS];
-    int places[4 * MAX_RESULT_KINDS];
-    int count = 0;
+    // Text t of kind k the item gets, null for none.
+    auto textOf = [&image, source](int k, int t) -> const char* {
+        return image.reset        ? NoText
+               : source != nullptr ? CopiedImageText(*source, k, t)
+               : (image.textsSet >> (4 * k + t) & 1) != 0 ? image.texts[k][t].c_str()
+                                                          : nullptr;
+    };
     const LamTextPlaces& textPlaces = LayoutLists<LamTextPlaces>();
-    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
-        int t = 0;
-        for (int var : KindTextVars(k)) {
-            const char* text = image.reset        ? NoText
-                               : source != nullptr ? CopiedImageText(*source, k, t)
-                               : (image.textsSet >> (4 * k + t) & 1) != 0 ? image.texts[k][t].c_str()
-                                                                          : nullptr;
-            if (text != nullptr) {
-                texts[count] = text;
-                vars[count] = var;
-                places[count] = textPlaces.places[k][t];
-                ++count;
-            }
-            ++t;
-        }
-    }
     if (textPlaces.In(item)) {
-        SetFreshItemTextsAtPlaces(item, places, texts, count, 0);
+        GatheredTexts own;
+        GatheredTexts& g = gathered != nullptr ? *gathered : own;
+        if (source == nullptr || g.image != image.copyOf || !g.copiedAlike) {
+            g.count = 0;
+            for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+                for (int t = 0; t < 4; ++t)
+                    if (const char* text = textOf(k, t); text != nullptr) {
+                        g.texts[g.count] = text;
+                        g.places[g.count] = textPlaces.places[k][t];
+                        ++g.count;
+                    }
+            // A copy reads a text not set or empty as "-" (CopiedImageText).
+            g.copiedAlike = !image.reset && source == nullptr && image.textsSet == AllImageTexts &&
+                            std::none_of(&image.texts[0][0], &image.texts[0][0] + 4 * MAX_RESULT_KINDS,
+                                         [](const std::string& text) { return text.empty(); });
+            g.image = i;
+        }
+        SetFreshItemTextsAtPlaces(item, g.places, g.texts, g.count, 0);
     } else {
-        for (int c = 0; c < count; ++c)
-            SetItemStringVar(vars[c], item, texts[c]);
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            int t = 0;
+            for (int var : KindTextVars(k))
+                if (const char* text = textOf(k, t++); text != nullptr)
+                    SetItemStringVar(var, item, text);
+        }
     }
     if (image.reset) {
         double undefined[3 * MAX_RESULT_KINDS];
@@ -247,6 +270,7 @@ void CreatePendingResults(Handle response)
         LamCreateResponseItemsOfImages(response, block.responseTypes, block.responseImages, block.responseCount,
                                        block.maximaZeroTypes);
     const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = LayoutLists<LamRFLists>().all;
+    GatheredTexts gathered;
     for (int i = block.created; i < end; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
         const int* c = image.criteria;
@@ -257,7 +281,7 @@ void CreatePendingResults(Handle response)
             pendingFirstPly = {};
         }
         if (item != nullptr)
-            WriteResultImage(block, i, item, rf);
+            WriteResultImage(block, i, item, rf, &gathered);
         if (asked && i == askedResult.index)
             askedResult.item = item;
     }

@@ -1153,6 +1153,28 @@ public:
         frontLayersOfStep_ = layers;
     }
 
+    // Forget for each of the count distinct results: at once where the
+    // front's notes are theirs alone, in the order of their layers (those
+    // a run noted of its layers in turn), else one by one.
+    void ForgetEach(const Handle* items, int count)
+    {
+        if (frontRows_ != nullptr && count > 0 && count == frontNoted_ && count <= frontCount_) {
+            bool theirs = true;
+            for (int layer = 0; layer < count; ++layer)
+                theirs &= front_[layer].item == items[layer];
+            if (theirs) {
+                std::fill_n(front_.begin(), count, FrontNote{});
+                frontNoted_ = 0;
+                frontCursor_ = count;
+                if ((frontRows_->users -= count) == 0)
+                    spare_.push_back(frontRows_);
+                return;
+            }
+        }
+        for (int k = 0; k < count; ++k)
+            Forget(items[k]);
+    }
+
     // Forgets the texts noted for the result.
     void Forget(Handle item)
     {
@@ -1523,6 +1545,11 @@ void ForgetPendingLayerModes(Handle result)
 {
     if (result != nullptr)
         pendingModeTexts.Forget(result);
+}
+
+void ForgetPendingLayerModesOfEach(const Handle* results, int count)
+{
+    pendingModeTexts.ForgetEach(results, count);
 }
 
 void SettleKeptModeRows()

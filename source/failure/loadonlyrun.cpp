@@ -374,6 +374,9 @@ struct LoadOnlyStart {
     // Whether what the critical-layer step owed the failure image of every
     // source was forgotten at the start of the run under way.
     bool owedForgotten = false;
+    // The failure images of the sources whose owed texts the run forgets,
+    // kept for their room.
+    std::vector<Handle> unheldFailures;
     // The blocks of responses whose items pend from run.responses.
     int responseHolders = 0;
 };
@@ -387,14 +390,17 @@ LoadOnlyStart& start = *new LoadOnlyStart;
 void ForgetOwedOfUnheldSources()
 {
     bool all = true;
+    std::vector<Handle>& unheld = start.unheldFailures;
+    unheld.clear();
     for (const std::shared_ptr<LoadOnlyLayerSource>& source : start.sources) {
         if (source == nullptr || source->failure == nullptr)
             continue;
         if (source.use_count() == 1)
-            ForgetPendingLayerModes(source->failure);
+            unheld.push_back(source->failure);
         else
             all = false;
     }
+    ForgetPendingLayerModesOfEach(unheld.data(), static_cast<int>(unheld.size()));
     start.owedForgotten = all;
 }
 uint64_t loadOnlyRunsTaken = 0;
@@ -674,8 +680,12 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     for (int type = std::max(both, 0); type < count; ++type)
         if (type != IT_CASE)
             SetCurrentItemRaw(type, want[type]);
+    // Noting the laminates changed changes none of the laminate's children:
+    // the load responses found before stand.
+    const uint64_t laminateChanges = StoreChangeCount(IT_LAMINATE);
     for (int type : RunMovedTypes)
         NoteItemTypeChanged(type);
+    LamNoteLoadResponsesStand(laminate, laminateChanges);
     KeepTemplateAfterRun();
     // The parts' mechanical and actual responses among the images.
     constexpr auto at = [](int loadType) {

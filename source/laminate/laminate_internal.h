@@ -1392,6 +1392,17 @@ void LamFindLoadParts(Handle loading, Handle parts[2]);
 void LamNoteNoLoadResponses(Handle laminate);
 void LamNoteNewLoadResponse(Handle laminate, Handle response, Handle loading, double theta, uint64_t changesBefore);
 
+// Tell LamFindLoadResponse that its kept answer for the laminate, given when
+// the change count of the laminates was changesBefore, still stands: only
+// the count has moved since (a run noting its result types changed), no
+// child of the laminate. Nothing when the answer kept is not of that count.
+void LamNoteLoadResponsesStand(Handle laminate, uint64_t changesBefore);
+
+// The laminate's first load response (IT_LAMLRSP child), or null when it has
+// none: from LamFindLoadResponse's kept answer while that stands, else by a
+// walk over the children.
+Handle LamFirstLoadResponse(Handle laminate);
+
 // The current laminate's result at theta (IT_LAMRES keyed by VRL_theta),
 // created with VRL_EgnCalcStat 0 when missing; current on return. Null when it
 // cannot be made. Computes nothing.

@@ -108,6 +108,15 @@ struct FoundLoadResponse {
     int loadingPlace = -1;
     int thetaPlace = -1;
 
+    // Whether the answer kept holds for the laminate: nothing among its
+    // children has changed since, in the same layout. The response kept is
+    // then its first load response, or null for none at all.
+    bool StandsFor(Handle item) const
+    {
+        return item != nullptr && laminate == item && changes == StoreChangeCount(IT_LAMINATE) &&
+               layout == StoreLayoutGeneration() && (item->flags & ITEM_CHILDREN_PENDING) == 0;
+    }
+
     // Whether the response's keys, at their places, are the loading and theta.
     bool KeysOf(Handle item, Handle key, uint64_t bits) const
     {
@@ -263,9 +272,8 @@ Handle LamFindLoadResponse(Handle loading, double theta)
         return nullptr;
     const FoundLoadResponse& found = foundLoadResponse;
     const uint64_t thetaBits = std::bit_cast<uint64_t>(theta);
-    const bool stands = found.laminate == laminate && found.changes == StoreChangeCount(IT_LAMINATE) &&
-                        found.layout == StoreLayoutGeneration() && (laminate->flags & ITEM_CHILDREN_PENDING) == 0;
-    if (stands && (found.response == nullptr || (found.loading == loading && found.thetaBits == thetaBits &&
+    if (found.StandsFor(laminate) &&
+        (found.response == nullptr || (found.loading == loading && found.thetaBits == thetaBits &&
                                                  found.KeysOf(found.response, loading, thetaBits))))
         return found.response;
     return FindLoadResponseAmongChildren(laminate, loading, theta);
@@ -285,6 +293,21 @@ void LamNoteNoLoadResponses(Handle laminate)
                          StoreLayoutGeneration(),
                          keys.loadingPlace,
                          keys.thetaPlace};
+}
+
+void LamNoteLoadResponsesStand(Handle laminate, uint64_t changesBefore)
+{
+    FoundLoadResponse& found = foundLoadResponse;
+    if (laminate != nullptr && found.laminate == laminate && found.changes == changesBefore)
+        found.changes = StoreChangeCount(IT_LAMINATE);
+}
+
+Handle LamFirstLoadResponse(Handle laminate)
+{
+    // A kept answer is the first load response, or null for none at all.
+    if (foundLoadResponse.StandsFor(laminate))
+        return foundLoadResponse.response;
+    return NthChildOfType(laminate, IT_LAMLRSP, 0);
 }
 
 void LamNoteNewLoadResponse(Handle laminate, Handle response, Handle loading, double theta, uint64_t changesBefore)

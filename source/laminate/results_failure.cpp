@@ -90,7 +90,7 @@ int LamFindFailureResult(int useEffectiveType)
 {
     double angle = LaminateAnalysisAngle();
     Handle laminate = CurrentLaminate();
-    if (laminate == nullptr || NthChildOfType(laminate, IT_LAMLRSP, 0) == nullptr)
+    if (laminate == nullptr || LamFirstLoadResponse(laminate) == nullptr)
         return 0;
     Handle loading = GetCurrentItem(IT_LOADING);
     LamFailureKeys keys = CurrentLamFailureKeys(useEffectiveType);
