@@ -23,7 +23,9 @@
 // the store's pooled creation path, about 39,000 and 165,000; with the
 // quadratic criteria skipping the terms of zero fixed values and a leaner
 // load-only failure set-up, the failure evaluation of a run 12,700 -> 11,900
-// on 8 layers and 69,900 -> 63,700 on 64.
+// on 8 layers and 69,900 -> 63,700 on 64; with the modes of the layers whose
+// results a study does not read named at their first read, the study run
+// 38,850 -> 38,770 on 8 layers and 160,400 -> 153,000 on 64.
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"
