@@ -250,9 +250,11 @@ static_assert(std::size(ModeTable) <= 32);
 constexpr ModeTableOrder TableOrder = MakeModeTableOrder();
 
 // Calls part(text) for each part of the text of the mode bits in turn: the
-// texts of the bits, in mode-table order, each once, with separator() for
-// the "/" between two parts when the text so far is not empty.
-template <class Part, class Separator> void ForEachModeTextPart(uint32_t bits, Part&& part, Separator&& separator)
+// texts of the bits (textOf(n) that of entry n of the mode table), in
+// mode-table order, each once, with separator() for the "/" between two
+// parts when the text so far is not empty.
+template <class Part, class Separator, class TextOf>
+void ForEachModeTextPart(uint32_t bits, Part&& part, Separator&& separator, TextOf&& textOf)
 {
     // The places of the entries whose bits are set, as bits.
     uint32_t places = 0;
@@ -265,7 +267,7 @@ template <class Part, class Separator> void ForEachModeTextPart(uint32_t bits, P
         // The text of an entry is added at the first entry set that has it.
         if ((set & TableOrder.sameTextBefore[n]) != 0)
             continue;
-        const char* text = GetTxiText(ModeTable[n].text);
+        const char* text = textOf(n);
         if (!empty)
             separator();
         part(text);
@@ -273,16 +275,16 @@ template <class Part, class Separator> void ForEachModeTextPart(uint32_t bits, P
     }
 }
 
-} // namespace
-
-std::string ModeBitsText(uint32_t bits)
+// The text of entry n of the mode table in the text table.
+const char* TableModeText(size_t n)
 {
-    std::string text;
-    ForEachModeTextPart(bits, [&text](const char* part) { text += part; }, [&text] { text += '/'; });
-    return text;
+    return GetTxiText(ModeTable[n].text);
 }
 
-void CopyModeBitsText(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits)
+// CopyModeBitsText with the texts of the mode table's entries given by
+// textOf(n).
+template <class TextOf>
+void CopyModeBitsTextOf(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits, TextOf&& textOf)
 {
     size_t length = 0;
     ForEachModeTextPart(
@@ -296,8 +298,23 @@ void CopyModeBitsText(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits)
         [&cell, &length] {
             if (length < sizeof cell - 1)
                 cell[length++] = '/';
-        });
+        },
+        textOf);
     cell[length] = '\0';
+}
+
+} // namespace
+
+std::string ModeBitsText(uint32_t bits)
+{
+    std::string text;
+    ForEachModeTextPart(bits, [&text](const char* part) { text += part; }, [&text] { text += '/'; }, TableModeText);
+    return text;
+}
+
+void CopyModeBitsText(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits)
+{
+    CopyModeBitsTextOf(cell, bits, TableModeText);
 }
 
 namespace {
@@ -368,11 +385,24 @@ int CachedModeBits(const FailureEvalState* state, const FailureValues& v, Allowa
     return bits;
 }
 
+// LayerModeBits of a loaded layer of an ordinary class, whose usable
+// allowables are given: of one whose strain allowables are none of them
+// usable, the strains give no bits and no ratio, so that the stresses alone
+// name the mode.
+[[gnu::always_inline]] inline int OrdinaryModeBits(const FailureValues& v, const double strengths[5],
+                                                   const double strains[5], int usableStrengths, int usableStrains)
+{
+    double stressRatio = 0.0, strainRatio = 0.0;
+    const int stressBits = UsableDominantModeBits(v.stress, strengths, usableStrengths, &stressRatio);
+    if (usableStrains == 0)
+        return stressRatio != 0.0 ? stressBits : 0;
+    const int strainBits = UsableDominantModeBits(v.strain, strains, usableStrains, &strainRatio);
+    return stressRatio != 0.0 || strainRatio != 0.0 ? stressBits | strainBits : 0;
+}
+
 // CachedModeBits of the failure values of a layer's variable part alone,
 // worked out without the cache's last values (layers named this way seldom
-// fail at the same values): the bits depend on nothing else. Of an ordinary
-// class whose strain allowables are none of them usable, the strains give
-// no bits and no ratio, so that the stresses alone name the mode.
+// fail at the same values): the bits depend on nothing else.
 int VariableModeBits(const FailureEvalState* state, const FailureValues& v, const StrengthValues* allowables,
                      ModeNamingCache& c)
 {
@@ -384,11 +414,9 @@ int VariableModeBits(const FailureEvalState* state, const FailureValues& v, cons
         c.usableStrengths = UsableAllowables(allowables->strengths);
         c.usableStrains = UsableAllowables(allowables->strains);
     }
-    if (c.usableStrains != 0 || c.mechanical == 1 || c.mechanical == 2)
+    if (c.mechanical == 1 || c.mechanical == 2)
         return LayerModeBits(state, v, c, *allowables);
-    double stressRatio = 0.0;
-    const int stressBits = UsableDominantModeBits(v.stress, allowables->strengths, c.usableStrengths, &stressRatio);
-    return stressRatio != 0.0 ? stressBits : 0;
+    return OrdinaryModeBits(v, allowables->strengths, allowables->strains, c.usableStrengths, c.usableStrains);
 }
 
 // ResultKindLoadFactors of kind k for a load factor d that is none of 0 and
@@ -787,4 +815,245 @@ void NamePlainLayerAlikeModes(FailureEvalState* state, const StrengthValues* all
     KeepNamingCacheFor(state, allowables, cache);
     if (!NameAlikeKinds(state, allowables, cache, values))
         NamePlainLayerKinds(state, allowables, cache, values);
+}
+
+// ---- namings owed to the mode cells of a load-only evaluation ----
+//
+// A layer of a load-only evaluation whose kinds 0, 2 and 4 NameVariableAlikeModes
+// would name may leave them owed instead: what the naming reads (the variable
+// part's stresses and strains at the point, the load factor times FoS^v, the
+// allowables, the ply's class and the texts of the modes) is kept as it is
+// during the evaluation, and the cells are written from it when something
+// reads them: the critical layers right after the critical-layer step, a
+// pending layer result at its creation, the rows before anything copies or
+// rewrites them. The texts written are those the evaluation would have
+// written, whatever changed since.
+
+namespace {
+
+// The allowables of a naming as the evaluation read them, for an ordinary
+// class.
+struct OwedAllowables {
+    double strengths[5];
+    double strains[5];
+    int usableStrengths;
+    int usableStrains;
+};
+
+// A layer's naming owed to its cells of kinds 0, 2 and 4.
+struct OwedNaming {
+    uint64_t evaluation = 0; // the evaluation that owes it (0: none)
+    int allowables = 0;      // in OwedModeNamings::allowables
+    double Kv;               // the variable load factor x FoS^v
+    double stress[3];        // the variable part's at the point
+    double strain[3];
+};
+
+// The mode texts an ordinary class names: the first entries of the mode
+// table.
+constexpr int OrdinaryModeTexts = 5;
+static_assert(TableOrder.placeOfBit[0] == 0 && TableOrder.placeOfBit[1] == 1 && TableOrder.placeOfBit[2] == 2 &&
+              TableOrder.placeOfBit[3] == 3 && TableOrder.placeOfBit[4] == 4);
+
+struct OwedModeNamings {
+    uint64_t evaluation = 0; // the evaluation whose namings are owed (0: none)
+    uint64_t evaluations = 0;
+    const FailureEvalState* state = nullptr;
+    ModeCell* rows[MAX_RESULT_KINDS] = {};
+    int count = 0;
+    bool owed = false; // whether a naming may be owed
+    OwedNaming* layers = nullptr; // count of them, in room
+    std::vector<OwedNaming> room;
+    std::vector<OwedAllowables> allowables;
+    // The ply and allowables whose namings the last entry of allowables
+    // serves, with the naming cache kept for them (null for none).
+    Handle readyPly = nullptr;
+    const StrengthValues* readyFrom = nullptr;
+    int readyIndex = 0;
+    bool textsTaken = false;
+    char texts[OrdinaryModeTexts][FAILURE_MODE_TEXT_SIZE];
+};
+
+OwedModeNamings& owedModeNamings = *new OwedModeNamings;
+
+// Writes the owed naming of layer i into its cells, as NameVariableAlikeModes
+// writes them.
+void PayOwedNaming(OwedModeNamings& owed, int i)
+{
+    OwedNaming& naming = owed.layers[i];
+    naming.evaluation = 0;
+    const OwedAllowables& allowables = owed.allowables[static_cast<size_t>(naming.allowables)];
+    FailureValues v;
+    for (int j = 0; j < 3; ++j) {
+        v.stress[j] = naming.Kv * naming.stress[j] + 0.0;
+        v.strain[j] = naming.Kv * naming.strain[j] + 0.0;
+    }
+    const bool loaded = std::fabs(v.stress[0]) >= 1.0 || std::fabs(v.stress[1]) >= 1.0 || std::fabs(v.stress[2]) >= 1.0;
+    const int bits = loaded ? OrdinaryModeBits(v, allowables.strengths, allowables.strains,
+                                               allowables.usableStrengths, allowables.usableStrains)
+                            : 0;
+    ModeCell& cell = owed.rows[0][i];
+    if (bits != 0)
+        CopyModeBitsTextOf(cell, static_cast<uint32_t>(bits), [&owed](size_t n) { return owed.texts[n]; });
+    else
+        CopyModeText(cell, "-");
+    std::memcpy(owed.rows[2][i], cell, sizeof cell);
+    std::memcpy(owed.rows[4][i], cell, sizeof cell);
+}
+
+// Whether layer i owes a naming.
+bool Owes(const OwedModeNamings& owed, int i)
+{
+    return owed.owed && i >= 0 && i < owed.count && owed.layers[i].evaluation == owed.evaluation;
+}
+
+// Takes what the namings of the state's ply and allowables read, with the
+// cache kept for them: false where they are named at once (a class other
+// than an ordinary one).
+[[gnu::noinline]] bool TakeOwedAllowables(OwedModeNamings& owed, const FailureEvalState* state,
+                                          const StrengthValues* allowables, ModeNamingCache& cache)
+{
+    owed.readyPly = nullptr;
+    owed.readyFrom = nullptr;
+    KeepNamingCacheFor(state, allowables, cache);
+    if (cache.mechanical < 0) {
+        cache.mechanical = GetItemIntVar(state->ply, VRP_Mechanical);
+        cache.usableStrengths = UsableAllowables(allowables->strengths);
+        cache.usableStrains = UsableAllowables(allowables->strains);
+    }
+    if (cache.mechanical == 1 || cache.mechanical == 2)
+        return false;
+    if (!owed.textsTaken) {
+        for (size_t n = 0; n < OrdinaryModeTexts; ++n) {
+            const char* text = TableModeText(n);
+            const size_t length = strnlen(text, FAILURE_MODE_TEXT_SIZE - 1);
+            std::memcpy(owed.texts[n], text, length);
+            owed.texts[n][length] = '\0';
+        }
+        owed.textsTaken = true;
+    }
+    OwedAllowables& taken = owed.allowables.emplace_back();
+    std::copy_n(allowables->strengths, 5, taken.strengths);
+    std::copy_n(allowables->strains, 5, taken.strains);
+    taken.usableStrengths = cache.usableStrengths;
+    taken.usableStrains = cache.usableStrains;
+    owed.readyPly = state->ply;
+    owed.readyFrom = allowables;
+    owed.readyIndex = static_cast<int>(owed.allowables.size()) - 1;
+    owed.owed = true;
+    return true;
+}
+
+} // namespace
+
+void StartOwedModeNamings(const FailureEvalState* state)
+{
+    OwedModeNamings& owed = owedModeNamings;
+    owed.evaluation = 0;
+    owed.owed = false;
+    owed.state = nullptr;
+    owed.readyPly = nullptr;
+    owed.readyFrom = nullptr;
+    if (state->modeTexts == nullptr || resultKindCount != MAX_RESULT_KINDS || state->layerCount < 1)
+        return;
+    owed.evaluation = ++owed.evaluations;
+    owed.state = state;
+    std::copy_n(state->modeTexts, MAX_RESULT_KINDS, owed.rows);
+    owed.count = state->layerCount;
+    if (owed.room.size() < static_cast<size_t>(owed.count))
+        owed.room.resize(static_cast<size_t>(owed.count));
+    owed.layers = owed.room.data();
+    owed.allowables.clear();
+    owed.textsTaken = false;
+}
+
+namespace {
+
+// Notes the naming owed by the state's current layer i, whose allowables are
+// ready.
+[[gnu::always_inline]] inline void NoteOwedNaming(OwedModeNamings& owed, const FailureEvalState* state, int i,
+                                                  const PartPointValues& variable, int point, double x)
+{
+    OwedNaming& naming = owed.layers[i];
+    naming.evaluation = owed.evaluation;
+    naming.allowables = owed.readyIndex;
+    naming.Kv = x * state->fosVariable;
+    std::memcpy(naming.stress, variable.stress[point - 1], sizeof naming.stress);
+    std::memcpy(naming.strain, variable.strain[point - 1], sizeof naming.strain);
+}
+
+// OweVariableAlikeModes where the allowables are not ready for the layer.
+[[gnu::noinline]] bool OweWithAllowablesTaken(FailureEvalState* state, const StrengthValues* allowables,
+                                              ModeNamingCache& cache, const PartPointValues& variable, int point,
+                                              double x)
+{
+    OwedModeNamings& owed = owedModeNamings;
+    const int i = state->layerIndex;
+    if (owed.state != state || allowables == nullptr || static_cast<unsigned>(i) >= static_cast<unsigned>(owed.count) ||
+        !TakeOwedAllowables(owed, state, allowables, cache))
+        return false;
+    NoteOwedNaming(owed, state, i, variable, point, x);
+    return true;
+}
+
+} // namespace
+
+bool OweVariableAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                           const PartPointValues& variable, int point, double x)
+{
+    OwedModeNamings& owed = owedModeNamings;
+    const int i = state->layerIndex;
+    // The allowables taken last serve the layers of their ply while the
+    // cache is kept for them.
+    if (owed.readyPly != state->ply || owed.readyFrom != allowables || cache.ply != state->ply ||
+        cache.allowables != allowables || owed.state != state ||
+        static_cast<unsigned>(i) >= static_cast<unsigned>(owed.count)) [[unlikely]]
+        return OweWithAllowablesTaken(state, allowables, cache, variable, point, x);
+    NoteOwedNaming(owed, state, i, variable, point, x);
+    return true;
+}
+
+void PayOwedModeNaming(const ModeCell* const* rows, int layer)
+{
+    OwedModeNamings& owed = owedModeNamings;
+    if (rows[0] == owed.rows[0] && Owes(owed, layer))
+        PayOwedNaming(owed, layer);
+}
+
+void PayOwedModeNamings()
+{
+    OwedModeNamings& owed = owedModeNamings;
+    if (!owed.owed)
+        return;
+    for (int i = 0; i < owed.count; ++i)
+        if (owed.layers[i].evaluation == owed.evaluation)
+            PayOwedNaming(owed, i);
+    // A naming owed after these takes its allowables again.
+    owed.owed = false;
+    owed.readyPly = nullptr;
+}
+
+void PayOwedCriticalModeNamings(const FailureEvalState* state)
+{
+    OwedModeNamings& owed = owedModeNamings;
+    if (!owed.owed || owed.state != state || state->criticality == nullptr || state->layerCount != owed.count)
+        return;
+    // The last critical layer of each kind (LastCriticalMode).
+    for (int k = 0; k < MAX_RESULT_KINDS; k += 2) {
+        const int* ranks = state->criticality[k];
+        int last = owed.count - 1;
+        while (last >= 0 && ranks[last] != 0)
+            --last;
+        if (Owes(owed, last))
+            PayOwedNaming(owed, last);
+    }
+}
+
+void ForgetOwedModeNamings()
+{
+    OwedModeNamings& owed = owedModeNamings;
+    owed.evaluation = 0;
+    owed.owed = false;
+    owed.state = nullptr;
+    owed.readyPly = nullptr;
 }

@@ -739,8 +739,10 @@ public:
     // without reading them) and its cells of the state's minima and critical
     // points what AllocResultTables put there (undefined, no point): every
     // writer of them during the loop writes those of the layer it is at.
-    PlainLayerLoop(FailureEvalState* state, bool freshRows)
-        : state_(state), freshRows_(freshRows), places_(ForStoreLayout<MarginPlaces>()),
+    // With oweNamings, the namings NameVariableAlikeModes would do may be
+    // left owed (OweVariableAlikeModes).
+    PlainLayerLoop(FailureEvalState* state, bool freshRows, bool oweNamings = false)
+        : state_(state), freshRows_(freshRows), oweNamings_(oweNamings), places_(ForStoreLayout<MarginPlaces>()),
           firstFailureStrengths_(state->firstFailureStrengths), rfResults_(state->layerRFResults),
           constParts_(state->layerConstParts)
     {
@@ -1022,10 +1024,14 @@ private:
         static_assert(MiddleOnly[0] == 2 && TopAndBottom[0] == 1 && TopAndBottom[1] == 3);
         if (x < RF_CRIT && x != 0.0 &&
             (std::bit_cast<uint64_t>((x * state->fosConstant) * 0.0) | std::bit_cast<uint64_t>(strain[0]) |
-             std::bit_cast<uint64_t>(strain[1]) | std::bit_cast<uint64_t>(strain[2])) == 0)
-            NameVariableAlikeModes(state, strengthValues_, naming_, values.variable, point, x);
-        else
+             std::bit_cast<uint64_t>(strain[1]) | std::bit_cast<uint64_t>(strain[2])) == 0) {
+            // Allowables read into the scratch change from layer to layer.
+            if (!oweNamings_ || strengthValues_ == &strengthScratch_ ||
+                !OweVariableAlikeModes(state, strengthValues_, naming_, values.variable, point, x))
+                NameVariableAlikeModes(state, strengthValues_, naming_, values.variable, point, x);
+        } else {
             NamePlainLayerAlikeModes(state, strengthValues_, naming_, values);
+        }
     }
 
     // PreparedPlaneCriterion::Prepare, unless the criterion was prepared last
@@ -1534,6 +1540,7 @@ private:
 
     FailureEvalState* state_;
     const bool freshRows_;
+    const bool oweNamings_;
     LayerSetUp setUp_;
     Evaluation evaluation_ = nullptr;   // ChooseEvaluation for prepared_
     bool constantScalesToZero_ = false; // FoS^c times +0 is +0
@@ -1672,7 +1679,11 @@ void FailureEvalMetalSandwichLayer(FailureEvalState* state, int mode)
 void EvaluateLayers(double theta, bool freshRows, PlainRunNote* note = nullptr, bool plainOnly = false)
 {
     FailureEvalState* state = activeFailureState;
-    PlainLayerLoop plain(state, freshRows);
+    // The layers' failure results of a run of plain layers alone are images,
+    // whose mode cells are read at their creation.
+    if (plainOnly)
+        StartOwedModeNamings(state);
+    PlainLayerLoop plain(state, freshRows, plainOnly);
     DeferredLayerFocus focus;
     const ListView layers(state->layers);
     for (int i = 0; i < state->layerCount; ++i) {
@@ -1783,8 +1794,11 @@ bool ComputeLoadOnlyFailure(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun
     bool done = LoadOnlyFailureEvalInit(setUp, run, failure) && PendLoadOnlyFirstPlyResult(state, failure);
     if (done)
         EvaluateLayers(setUp.theta, true, nullptr, true);
-    if (done && !state->stopFlag)
+    if (done && !state->stopFlag) {
         LoadOnlyCriticalLayersStep(state);
+        // The laminate results read the modes of the critical layers.
+        PayOwedCriticalModeNamings(state);
+    }
     if (done && !state->stopFlag)
         LaminateRFStep(state);
     done = done && !state->stopFlag;

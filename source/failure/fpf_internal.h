@@ -288,6 +288,32 @@ void NamePlainLayerAlikeModes(FailureEvalState* state, const StrengthValues* all
 void NameVariableAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
                             const PartPointValues& variable, int point, double x);
 
+// Namings of a load-only evaluation left owed to its mode cells: what
+// NameVariableAlikeModes reads is kept as the evaluation reads it, and the
+// cells are written from that when something reads them, as the naming
+// would have written them then.
+// - StartOwedModeNamings: an evaluation of the state that may leave namings
+//   owed begins (those of the one before forgotten), its rows allocated;
+// - OweVariableAlikeModes: NameVariableAlikeModes left owed for the state's
+//   current layer, whose allowables stay as they are until the loop reaches
+//   a layer of another ply or allowables; false (nothing owed) where it
+//   names them at once;
+// - PayOwedModeNaming: the layer's cells of the rows written, when the rows
+//   are those owed to (a layer owed nothing is left as it is);
+// - PayOwedModeNamings: every owed cell written, before the rows are copied;
+// - PayOwedCriticalModeNamings: those of the state's last critical layer of
+//   each kind owed (after the critical-layer step), whose modes the laminate
+//   results take;
+// - ForgetOwedModeNamings: nothing owed any more, before the rows are
+//   written again or freed.
+void StartOwedModeNamings(const FailureEvalState* state);
+bool OweVariableAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                           const PartPointValues& variable, int point, double x);
+void PayOwedModeNaming(const char (*const* rows)[FAILURE_MODE_TEXT_SIZE], int layer);
+void PayOwedModeNamings();
+void PayOwedCriticalModeNamings(const FailureEvalState* state);
+void ForgetOwedModeNamings();
+
 // Allocates layerMinRF (every element undefined), criticality, criticalPoint
 // (zeros) and modeTexts ("-") with resultKindCount rows of layerCount
 // elements. Returns 1; 0 when one cannot be allocated (or for no layers).

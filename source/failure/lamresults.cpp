@@ -991,6 +991,7 @@ public:
             return kept;
         }
         kept->lent = false;
+        PayOwedModeNamings();
         Copy(kept, rows, ranks);
         return kept;
     }
@@ -1006,8 +1007,10 @@ public:
             if (!kept->lent)
                 continue;
             kept->lent = false;
-            if (kept->users > 0)
+            if (kept->users > 0) {
+                PayOwedModeNamings();
                 Copy(kept, kept->lentCells, kept->lentRanks);
+            }
         }
         lent_.clear();
     }
@@ -1078,6 +1081,8 @@ public:
             slot = slots_[at];
             Erase(at);
         }
+        if (slot.rows->lent)
+            PayOwedModeNaming(slot.rows->lentCells, slot.layer);
         // The places are those of the layout the result is created in.
         const bool atPlaces = item->type == vars.owner;
         const int kinds = slot.rows->kinds;
@@ -1494,6 +1499,8 @@ void StoreLayerCriticality(FailureEvalState* state)
     if (allWait) {
         kept = pendingModeTexts.Keep(modeRows, ranks, kinds, n, StateRowsInTables(state));
         pendingModeTexts.NoteLayers(results, kept, n);
+    } else {
+        PayOwedModeNamings();
     }
     for (int i = 0; i < n && !allWait; ++i) {
         Handle result = results != nullptr ? results[i] : GetHandleArrayElem(list, i);
@@ -1555,6 +1562,7 @@ void ForgetPendingLayerModesOfEach(const Handle* results, int count)
 void SettleKeptModeRows()
 {
     pendingModeTexts.Settle();
+    ForgetOwedModeNamings();
     SettleLentImageTexts();
 }
 

@@ -11,7 +11,10 @@
 #include "support/failuresetup.h"
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,6 +41,10 @@ const FailureCase Cases[] = {
      {1.0e5, 0, 0, 0, 0, 0}, NoLoad, {0.2e5, 0, 0, 0, 15.0, 0}, {0, 0.1e5, 0, 0, 0, 0}},
     {"maximum stress, 4 layers, constant part", {0, 90, 90, 0}, CRIT_MAX_STRESS,
      {1.0e5, 0, 0, 0, 0, 0}, {0.4e5, 0, 0, 0, 0, 0}, {0, 1.0e5, 0, 0, 0, 0}, {-0.6e5, 0.2e5, 0, 0, 0, 0}},
+    // Tsai-Wu names the modes of its layers; without a constant part the
+    // evaluation may leave them owed.
+    {"Tsai-Wu, 8 layers", {0, 45, -45, 90, 90, -45, 45, 0}, CRIT_TSAI_WU,
+     {1.5e5, 0, 0, 0, 0, 0}, NoLoad, {0, 0.5e5, 0.3e5, 0, 0, 0}, NoLoad},
 };
 
 class LoadOnlyFailureTest : public ResponseTest {
@@ -126,6 +133,9 @@ protected:
         return found;
     }
 
+    // The body of CopiesOfTheImagesTakeWhatIsOwedToThem for one case.
+    void CopiesTakeWhatIsOwedToThem(const FailureCase& row);
+
     LoadOnlyArrays arrays;
     LoadOnlyFailureSetUp setUp;
     LoadOnlyRun run;
@@ -175,13 +185,74 @@ TEST_F(LoadOnlyFailureTest, TheComparisonSeesAnUlpAndAText)
     failure.FreeImages();
 }
 
+// The mode texts owed to the images are those of the run, whatever changed
+// between the run and the first read of the images: the text table, a
+// strength of the ply, its class. Each edit is undone before the store
+// path's run the images are compared with.
+TEST_F(LoadOnlyFailureTest, TheModesOwedToTheImagesAreThoseOfTheRun)
+{
+    constexpr int modeTexts[] = {TXI_FMODE_TENS_1, TXI_FMODE_COMP_1, TXI_FMODE_TENS_2, TXI_FMODE_COMP_2,
+                                 TXI_FMODE_SHEAR};
+    std::vector<std::optional<std::string>> saved;
+    for (int text : modeTexts)
+        saved.push_back(TxiTexts[text].text);
+    double strength = 0.0;
+    int mechanical = 0;
+    const std::pair<const char*, std::function<void(bool)>> edits[] = {
+        {"the mode texts",
+         [&](bool undo) {
+             for (size_t n = 0; n < std::size(modeTexts); ++n)
+                 TxiTexts[modeTexts[n]].text = undo ? saved[n] : std::optional<std::string>("changed");
+         }},
+        {"a strength of the ply",
+         [&](bool undo) {
+             Handle item = ChildrenOf(ply, IT_STRESS).at(0);
+             if (!undo)
+                 strength = GetItemDoubleVar(VRS_s2t, item);
+             SetItemDoubleVar(undo ? strength : 0.5 * strength, VRS_s2t, item);
+         }},
+        {"the ply's class (isotropic)",
+         [&](bool undo) {
+             if (!undo)
+                 mechanical = GetItemIntVar(ply, VRP_Mechanical);
+             SetItemIntVar(VRP_Mechanical, undo ? mechanical : 1, ply);
+         }},
+    };
+    for (const FailureCase* row : {&Cases[4], &Cases[2]}) {
+        for (const auto& [what, edit] : edits) {
+            SCOPED_TRACE(std::string(row->name) + ", " + what);
+            CaptureRun(*row);
+            ASSERT_FALSE(HasFatalFailure());
+            double components[2][6];
+            EditLoads(row->variableAfter, row->constantAfter, components);
+            ASSERT_TRUE(ComputeLoadOnlyArrays(arrays, components, run));
+            ASSERT_TRUE(ComputeLoadOnlyFailure(setUp, run, failure));
+            edit(false);
+            TakeImages();
+            edit(true);
+            FailureRun();
+            EXPECT_EQ(Differences(), std::vector<std::string>{});
+            failure.FreeImages();
+            failure.lamResults.reset();
+        }
+    }
+}
+
 // Copies of the images stand for the layers' failure results: what the step
 // owes the images goes with them and is paid at their creation, after more
 // runs of the store path have used the state's tables, as the first of those
 // runs stored it. An image freed leaves nothing owed to its address.
 TEST_F(LoadOnlyFailureTest, CopiesOfTheImagesTakeWhatIsOwedToThem)
 {
-    const FailureCase& row = Cases[0];
+    for (const FailureCase& row : {Cases[0], Cases[4]}) {
+        SCOPED_TRACE(row.name);
+        CopiesTakeWhatIsOwedToThem(row);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
+void LoadOnlyFailureTest::CopiesTakeWhatIsOwedToThem(const FailureCase& row)
+{
     CaptureRun(row);
     ASSERT_FALSE(HasFatalFailure());
     double components[2][6];
@@ -232,6 +303,7 @@ TEST_F(LoadOnlyFailureTest, CopiesOfTheImagesTakeWhatIsOwedToThem)
     }
     for (Handle item : fresh)
         FreeItem(item);
+    failure.lamResults.reset();
 }
 
 // The evaluation is refused where the last run was not one of plain layers
