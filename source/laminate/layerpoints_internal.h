@@ -828,8 +828,8 @@ public:
     // Values' point values of strains that KeepsZero does not keep, whose
     // LargestMagnitudeBits are given, each written as 0 + the value into the
     // places of sum, with Values' summary.
-    PointSummary PlusZeroValues(const PointStrains& lamStrains, uint64_t largest, PointRuns sum,
-                                bool laminateStresses) const
+    [[gnu::always_inline]] PointSummary PlusZeroValues(const PointStrains& lamStrains, uint64_t largest,
+                                                       PointRuns sum, bool laminateStresses) const
     {
         PointSummary summary;
         if (stiffnessKnown_ && largest < FiniteLimit &&

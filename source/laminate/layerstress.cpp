@@ -1820,6 +1820,13 @@ bool HygroMidPlanesZero(const ResponseMidPlanes& midPlanes)
     values.Write(items[1], LLR_CONST_ACT, lists);
 }
 
+// On x86-64 a clone for AVX, whose three-operand forms save the copies of
+// the products' lanes where the processor has it, and one for any other
+// processor; neither contracts a product and a sum, so both give the same
+// bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+[[gnu::target_clones("avx", "default")]]
+#endif
 void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<LayerResponseInputs>& layers,
                               const ResponseMidPlanes& midPlanes, const Handle* images, bool laminateStresses,
                               uint8_t* zeroParts)
