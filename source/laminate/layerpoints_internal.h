@@ -15,8 +15,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <type_traits>
+
+// Quads pass only between functions inlined into one another, whose calling
+// convention is none.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace layerpoints {
 
@@ -405,6 +411,137 @@ template <int Stride = 1>
     }
 }
 
+// Four doubles taken at once, each lane computed as the double alone: the
+// values of a layer's bottom, middle and top (and the top again, which
+// changes nothing of the checks of the three), one component of them.
+using Quad = double __attribute__((vector_size(32)));
+using QuadMask = int64_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline Quad QuadOf(double x)
+{
+    return Quad{x, x, x, x};
+}
+
+[[gnu::always_inline]] inline Quad QuadAbs(Quad x)
+{
+    const QuadMask magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+    return reinterpret_cast<Quad>(reinterpret_cast<QuadMask>(x) & magnitude);
+}
+
+[[gnu::always_inline]] inline bool AllLanes(QuadMask mask)
+{
+    return ((mask[0] & mask[1]) & (mask[2] & mask[3])) != 0;
+}
+
+// The rows of a finite matrix as MultiplyFinite takes them, for the
+// products of the three points at once (RowAcrossPoints): each row the
+// sorted sum of one, two or three of its products (terms), the others being
+// zeros that the sorted sum adds first, and the places in the matrix of
+// their elements (at), in the order MultiplyFinite adds them. Not usable
+// for a matrix that is not finite.
+struct RowsAcrossPoints {
+    bool usable = false;
+    uint8_t terms[3] = {3, 3, 3};
+    uint8_t at[3][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}};
+
+    RowsAcrossPoints() = default;
+
+    RowsAcrossPoints(const PointMatrix& matrix, const RowLanes& lanes)
+    {
+        auto take = [this](int row, std::initializer_list<int> places) {
+            terms[row] = static_cast<uint8_t>(places.size());
+            int k = 0;
+            for (int place : places)
+                at[row][k++] = static_cast<uint8_t>(place);
+        };
+        switch (lanes.kind) {
+        case RowLanes::Single:
+            for (int row = 0; row < 3; ++row)
+                take(row, {matrix.place[row]});
+            break;
+        case RowLanes::Two:
+            for (int row = 0; row < 2; ++row)
+                take(row, {matrix.pairs[2 * row], matrix.pairs[2 * row + 1]});
+            if (lanes.thirdSingle)
+                take(2, {lanes.thirdAt});
+            else
+                take(2, {matrix.pairs[4], matrix.pairs[5]});
+            break;
+        case RowLanes::Three:
+            if (lanes.thirdTwo)
+                take(2, {lanes.thirdPair[0], lanes.thirdPair[1]});
+            break;
+        case RowLanes::Other:
+            return;
+        }
+        usable = true;
+    }
+};
+
+// Row row of m v for the three points at once, v[c] component c of their
+// vectors (finite): each lane as MultiplyFinite takes that row of the
+// point's product, the checks it makes of it anded into kept. A row of one
+// product is that product from +0; of two, their sum from +0, kept when it
+// is finite and surely passes the cancellation cut (1e-13) against the
+// smaller of them; of three, the two of the smaller magnitudes from +0, then
+// the largest, kept when no magnitude ties with the largest one, the sum is
+// finite and each partial sum surely passes the cut. A lane kept is the
+// sorted sum of the row's products (MatVec3Sorted).
+[[gnu::always_inline]] inline Quad RowAcrossPoints(const double* m, const RowsAcrossPoints& rows, int row,
+                                                  const Quad (&v)[3], QuadMask& kept)
+{
+    constexpr double SurelyKeptScale = 0.5 / 1e-13;
+    const Quad zero = {0.0, 0.0, 0.0, 0.0};
+    const uint8_t* at = rows.at[row];
+    const int base = 3 * row;
+    if (rows.terms[row] == 1)
+        return zero + QuadOf(m[at[0]]) * v[at[0] - base];
+    if (rows.terms[row] == 2) {
+        const Quad a = QuadOf(m[at[0]]) * v[at[0] - base], b = QuadOf(m[at[1]]) * v[at[1] - base];
+        const Quad sum = (zero + a) + b;
+        const Quad fa = QuadAbs(a), fb = QuadAbs(b), magnitude = QuadAbs(sum);
+        kept &= (magnitude <= QuadOf(DBL_MAX)) & (magnitude * SurelyKeptScale >= (fb < fa ? fb : fa));
+        return sum;
+    }
+    Quad a = QuadOf(m[base]) * v[0], b = QuadOf(m[base + 1]) * v[1], c = QuadOf(m[base + 2]) * v[2];
+    Quad fa = QuadAbs(a), fb = QuadAbs(b), fc = QuadAbs(c);
+    const QuadMask ac = fa > fc;
+    kept &= fa != fc;
+    Quad low = ac ? c : a;
+    c = ac ? a : c;
+    a = low;
+    const Quad lowAbs = fc < fa ? fc : fa;
+    fc = fa > fc ? fa : fc;
+    fa = lowAbs;
+    const QuadMask bc = fb > fc;
+    kept &= fb != fc;
+    low = bc ? c : b;
+    c = bc ? b : c;
+    b = low;
+    fb = fc < fb ? fc : fb;
+    const Quad firsts = (zero + a) + b;
+    const Quad sums = firsts + c;
+    const Quad firstAbs = QuadAbs(firsts), sumAbs = QuadAbs(sums);
+    kept &= (sumAbs <= QuadOf(DBL_MAX)) & (firstAbs * SurelyKeptScale >= (fb < fa ? fb : fa)) &
+            (sumAbs * SurelyKeptScale >= firstAbs);
+    return sums;
+}
+
+// Stores the three values of a Quad (its first three lanes) at p.
+[[gnu::always_inline]] inline void StoreThree(double* p, Quad values)
+{
+    const Pair first = {values[0], values[1]};
+    std::memcpy(p, &first, sizeof first);
+    p[2] = values[2];
+}
+
+// Stores all four lanes of a Quad at p: the fourth into a place that a
+// later store writes again.
+[[gnu::always_inline]] inline void StoreFour(double* p, Quad values)
+{
+    std::memcpy(p, &values, sizeof values);
+}
+
 // All three are defined: compared without a branch for each.
 inline bool AllDefined(const double v[3])
 {
@@ -525,7 +662,8 @@ public:
           plyStrainScale_(sameAngle.plyStrainScale_), rotation_(sameAngle.rotation_),
           toPly_(sameAngle.toPly_.At(rotation_.TinvT)), toLaminate_(sameAngle.toLaminate_.At(rotation_.Tinv)),
           stiffness_(inputs.hasStiffness ? stiffnessValues_.data() : nullptr),
-          toPlyLanes_(sameAngle.toPlyLanes_), toLaminateLanes_(sameAngle.toLaminateLanes_)
+          toPlyLanes_(sameAngle.toPlyLanes_), toLaminateLanes_(sameAngle.toLaminateLanes_),
+          toPlyRows_(sameAngle.toPlyRows_)
     {
         std::fill(zeroValues_.begin(), zeroValues_.begin() + POINT_VALUE_COUNT / 2, 0.0);
         TakeStiffness();
@@ -551,6 +689,7 @@ public:
         stiffness_ = sameStiffness.stiffness_.At(inputs.hasStiffness ? stiffnessValues_.data() : nullptr);
         stiffnessKnown_ = sameStiffness.stiffnessKnown_;
         stiffnessLanes_ = sameStiffness.stiffnessLanes_;
+        stiffnessRows_ = sameStiffness.stiffnessRows_;
         TakeScales();
     }
 
@@ -567,6 +706,7 @@ private:
     {
         std::fill(zeroValues_.begin(), zeroValues_.begin() + POINT_VALUE_COUNT / 2, 0.0);
         toPlyLanes_ = RowLanes{toPly_};
+        toPlyRows_ = RowsAcrossPoints{toPly_, toPlyLanes_};
         toLaminateLanes_ = RowLanes{toLaminate_};
         plyStrainScale_ = RotationBound(toPly_);
     }
@@ -582,6 +722,7 @@ private:
                 known = IsDefined(stiffness_.m[k]) && known;
         stiffnessKnown_ = known;
         stiffnessLanes_ = RowLanes{stiffness_};
+        stiffnessRows_ = RowsAcrossPoints{stiffness_, stiffnessLanes_};
         TakeScales();
     }
 
@@ -850,6 +991,71 @@ public:
         return summary;
     }
 
+    // PlusZeroValues without the laminate-axis stresses of strains that are
+    // all finite and below StrainFactorBound squared in magnitude, not all 0,
+    // their largest magnitude's bits given, taken for the three points at
+    // once: strains[c] holds component c (x, y, s) of the bottom, middle and
+    // top (and the top again). The values are those of ValuesOfFiniteStrains,
+    // each lane's products those MultiplyFinite takes. False, with nothing
+    // of it to be used, where a check of a lane fails or a matrix is not
+    // finite: PlusZeroValues takes the strains then.
+    [[gnu::always_inline]] bool PlusZeroPlyValuesAcrossPoints(const Quad (&strains)[3], uint64_t largest,
+                                                              PointRuns sum, PointSummary& summary) const
+    {
+        if (!stiffnessKnown_ || !toPlyRows_.usable || !stiffnessRows_.usable)
+            return false;
+        QuadMask kept = {-1, -1, -1, -1};
+        Quad ply[3];
+#pragma GCC unroll 3
+        for (int row = 0; row < 3; ++row)
+            ply[row] = RowAcrossPoints(toPly_.m, toPlyRows_, row, strains, kept);
+        const double largestStrain = std::bit_cast<double>(largest >> 1);
+        if (!SurelyFinite(largestStrain, plyStrainScale_)) {
+            const Quad limit = QuadOf(DBL_MAX);
+            kept &= (QuadAbs(ply[0]) < limit) & (QuadAbs(ply[1]) < limit) & (QuadAbs(ply[2]) < limit);
+        }
+        if (!AllLanes(kept))
+            return false;
+        Quad stress[3];
+#pragma GCC unroll 3
+        for (int row = 0; row < 3; ++row)
+            stress[row] = RowAcrossPoints(stiffness_.m, stiffnessRows_, row, ply, kept);
+        if (!AllLanes(kept))
+            return false;
+        summary.zero = largest == 0 && toPly_.finite && stiffness_.finite;
+        if (SurelyFinite(largestStrain, plyStressScale_)) {
+            summary.defined = true;
+        } else {
+            const Quad undefined = QuadOf(DBL_MAX);
+            summary.defined = AllLanes((stress[0] != undefined) & (stress[1] != undefined) & (stress[2] != undefined));
+        }
+        // Each component's values of the bottom, middle and top lie one after
+        // another (PointSlot): the ply-axis strains and stresses first in
+        // their runs, the laminate-axis strains after them, the laminate-axis
+        // stresses after the ply stresses. A store of four lanes writes into
+        // the next component's first place, which a later store writes again.
+        static_assert(PointSlot(0, 0, 1) == 0 && PointSlot(0, 0, 2) == 1 && PointSlot(0, 0, 0) == 2 &&
+                          PointSlot(0, 1, 1) == 3 && PointSlot(0, 2, 1) == 6 && PointSlot(1, 0, 1) == PointRuns::HALF,
+                      "the points bottom, middle, top one after another; ply axes first");
+        static_assert(LaminateAxes[2] == 3 && LaminateAxes[0] == 4 && LaminateAxes[1] == 5,
+                      "the laminate axes s, x, y after the ply axes");
+        const Quad zero = {0.0, 0.0, 0.0, 0.0};
+        StoreFour(sum.strains, ply[0]);
+        StoreFour(sum.strains + 3, ply[1]);
+        StoreFour(sum.strains + 6, ply[2]);
+        StoreFour(sum.strains + 9, zero + strains[2]);
+        StoreFour(sum.strains + 12, zero + strains[0]);
+        StoreThree(sum.strains + 15, zero + strains[1]);
+        StoreFour(sum.stresses, stress[0]);
+        StoreFour(sum.stresses + 3, stress[1]);
+        StoreFour(sum.stresses + 6, stress[2]);
+        const Quad undefined = QuadOf(DBL_MAX);
+        StoreFour(sum.stresses + 9, undefined);
+        StoreFour(sum.stresses + 13, undefined);
+        sum.stresses[17] = DBL_MAX;
+        return true;
+    }
+
 private:
     // True when the products of strains whose largest magnitude is given,
     // through matrices whose RowMagnitudeBound (multiplied in turn) is the
@@ -980,6 +1186,7 @@ private:
     bool zeroStressesFilled_ = false;
     bool zeroStressesKnown_ = false;
     RowLanes toPlyLanes_, toLaminateLanes_, stiffnessLanes_;
+    RowsAcrossPoints toPlyRows_, stiffnessRows_;
 };
 
 static_assert(std::is_trivially_destructible_v<LayerOptics>, "optics are made over each other");
@@ -1003,13 +1210,20 @@ struct MidPlaneLanes {
 // A layer's depths paired as MidPlaneLanes: the top twice, the top and the
 // bottom, the bottom twice, the middle (zt + zb) / 2 twice.
 // With whether both depths are within LayerOptics::StrainFactorBound.
+// With the bottom, middle and top (and the top again) one after another,
+// the lanes of a Quad.
 struct PointDepths {
     Pair top, topBottom, bottom, middle;
     bool bounded;
+    double points[4];
 
     PointDepths(double zt, double zb)
     {
         const double zm = (zt + zb) / 2.0;
+        points[0] = zb;
+        points[1] = zm;
+        points[2] = zt;
+        points[3] = zt;
         top = Pair{zt, zt};
         topBottom = Pair{zt, zb};
         bottom = Pair{zb, zb};
@@ -1047,15 +1261,42 @@ struct PointDepths {
 // The mid-planes of both parts' mechanical loads (steps 2 and 5) as the
 // actual loads alone take them, with whether each is zero.
 // With whether each one's values are within LayerOptics::StrainFactorBound.
+// With each one's strains and curvatures as they are (x, y, s).
 struct ActualLoadMidPlanes {
     MidPlaneLanes lanes[2];
     bool zero[2];
     bool bounded[2];
+    double eps0[2][3], kappa[2][3];
 
     ActualLoadMidPlanes(const MidPlane& variable, const MidPlane& constant)
         : lanes{MidPlaneLanes{variable}, MidPlaneLanes{constant}}, zero{variable.zero, constant.zero},
           bounded{Bounded(lanes[0]), Bounded(lanes[1])}
     {
+        for (int c = 0; c < 3; ++c) {
+            eps0[0][c] = variable.eps0[c];
+            eps0[1][c] = constant.eps0[c];
+            kappa[0][c] = variable.kappa[c];
+            kappa[1][c] = constant.kappa[c];
+        }
+    }
+
+    // The part's strains at the depths' points, as Quads of each component
+    // (each lane eps0 + z kappa as the double alone, as StrainsAt), with
+    // their LayerOptics::LargestMagnitudeBits. Both the mid-plane and the
+    // depths are bounded (see StrainsAt).
+    [[gnu::always_inline]] uint64_t StrainsAcrossPoints(int part, const PointDepths& depths, Quad (&strains)[3]) const
+    {
+        Quad z;
+        std::memcpy(&z, depths.points, sizeof z);
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c)
+            strains[c] = QuadOf(eps0[part][c]) + z * QuadOf(kappa[part][c]);
+        // Bounded strains are finite and below DBL_MAX in magnitude: their
+        // largest magnitude's bits order as the magnitudes do.
+        const Quad a = QuadAbs(strains[0]), b = QuadAbs(strains[1]), c = QuadAbs(strains[2]);
+        const Quad ab = a > b ? a : b;
+        const Quad most = ab > c ? ab : c;
+        return std::bit_cast<uint64_t>(std::max(std::max(most[0], most[1]), std::max(most[2], most[3]))) << 1;
     }
 
 private:
@@ -1239,3 +1480,5 @@ private:
 };
 
 } // namespace layerpoints
+
+#pragma GCC diagnostic pop

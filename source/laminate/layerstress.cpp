@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+// The Quads of the layer point values pass only between functions inlined
+// into one another, whose calling convention is none.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 using namespace layerpoints;
 
 namespace {
@@ -1132,6 +1136,16 @@ public:
         for (int part = 0; part < 2; ++part) {
             Handle item = items[part];
             const PointRuns runs{&DoubleAt(item, lists.strainRun), &DoubleAt(item, lists.stressRun)};
+            if (!laminateStresses && midPlanes.bounded[part] && depths.bounded && !midPlanes.zero[part]) {
+                const int written = ActualLoadAcrossPoints(midPlanes, part, depths, optics, runs);
+                if (written > 0)
+                    continue;
+                if (written == 0) {
+                    WriteZerosInRuns(item, lists, true);
+                    zeros |= 1u << part;
+                    continue;
+                }
+            }
             if (!ActualLoadInto(midPlanes, part, depths, optics, laminateStresses, runs)) {
                 WriteZerosInRuns(item, lists, true);
                 zeros |= 1u << part;
@@ -1173,6 +1187,33 @@ private:
         // The transverse shear values follow the stresses in both runs.
         FillPlusZeros<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT>(sum.stresses + PointRuns::HALF);
         return true;
+    }
+
+    // ActualLoadInto without the laminate-axis stresses of a part whose
+    // mid-plane is not zero and, with the depths, bounded, its products taken
+    // for the three points at once where their checks allow: 1 when it wrote
+    // the part's values, 0 when they are zeros, -1 when it took nothing, with
+    // nothing of it to be used (ActualLoadInto takes the part then).
+    [[gnu::always_inline]] static int ActualLoadAcrossPoints(const ActualLoadMidPlanes& midPlanes, int part,
+                                                             const PointDepths& depths, const LayerOptics& optics,
+                                                             PointRuns sum)
+    {
+        Quad strains[3];
+        const uint64_t largest = midPlanes.StrainsAcrossPoints(part, depths, strains);
+        // Strains all 0 (of either sign) are kept zero (KeepsZero).
+        if (largest == 0)
+            return optics.KeepsZeroStrains() ? 0 : -1;
+        PointSummary summary;
+        if (!optics.PlusZeroPlyValuesAcrossPoints(strains, largest, sum, summary))
+            return -1;
+        // As ActualLoadInto takes the summary.
+        if (summary.zero)
+            return 0;
+        if (!summary.defined)
+            for (int v = 0; v < POINT_VALUE_COUNT; ++v)
+                sum[v] = ZeroIfUndefined(sum[v]);
+        FillPlusZeros<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT>(sum.stresses + PointRuns::HALF);
+        return 1;
     }
 
     // True when the loop over the steps would set none of the thermal and
