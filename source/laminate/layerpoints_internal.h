@@ -422,13 +422,13 @@ using QuadMask = int64_t __attribute__((vector_size(32)));
     return Quad{x, x, x, x};
 }
 
-[[gnu::always_inline]] inline Quad QuadAbs(Quad x)
+[[gnu::always_inline]] inline Quad QuadAbs(const Quad& x)
 {
     const QuadMask magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
     return reinterpret_cast<Quad>(reinterpret_cast<QuadMask>(x) & magnitude);
 }
 
-[[gnu::always_inline]] inline bool AllLanes(QuadMask mask)
+[[gnu::always_inline]] inline bool AllLanes(const QuadMask& mask)
 {
     return ((mask[0] & mask[1]) & (mask[2] & mask[3])) != 0;
 }
@@ -528,7 +528,7 @@ struct RowsAcrossPoints {
 }
 
 // Stores the three values of a Quad (its first three lanes) at p.
-[[gnu::always_inline]] inline void StoreThree(double* p, Quad values)
+[[gnu::always_inline]] inline void StoreThree(double* p, const Quad& values)
 {
     const Pair first = {values[0], values[1]};
     std::memcpy(p, &first, sizeof first);
@@ -537,7 +537,7 @@ struct RowsAcrossPoints {
 
 // Stores all four lanes of a Quad at p: the fourth into a place that a
 // later store writes again.
-[[gnu::always_inline]] inline void StoreFour(double* p, Quad values)
+[[gnu::always_inline]] inline void StoreFour(double* p, const Quad& values)
 {
     std::memcpy(p, &values, sizeof values);
 }
@@ -1004,6 +1004,9 @@ public:
     {
         if (!stiffnessKnown_ || !toPlyRows_.usable || !stiffnessRows_.usable)
             return false;
+        // The checks of both products are taken at the end: the stiffness
+        // times ply strains that a check fails is computed for nothing, and
+        // harmlessly, as every product and sum of doubles is.
         QuadMask kept = {-1, -1, -1, -1};
         Quad ply[3];
 #pragma GCC unroll 3
@@ -1014,8 +1017,6 @@ public:
             const Quad limit = QuadOf(DBL_MAX);
             kept &= (QuadAbs(ply[0]) < limit) & (QuadAbs(ply[1]) < limit) & (QuadAbs(ply[2]) < limit);
         }
-        if (!AllLanes(kept))
-            return false;
         Quad stress[3];
 #pragma GCC unroll 3
         for (int row = 0; row < 3; ++row)

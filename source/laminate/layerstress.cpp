@@ -720,15 +720,20 @@ struct LayerValueLists {
     }
 };
 
-// +0 into each of the n values from p, two at a time.
+// +0 into each of the n values from p.
+// Four at a time, and the pair left over.
 template <int N>
 [[gnu::always_inline]] inline void FillPlusZeros(double* p)
 {
     static_assert(N % 2 == 0, "the values come in pairs");
-    const Pair zero = {0.0, 0.0};
-#pragma GCC unroll 16
-    for (int k = 0; k < N; k += 2)
-        std::memcpy(p + k, &zero, sizeof zero);
+    const Quad zeros = {0.0, 0.0, 0.0, 0.0};
+#pragma GCC unroll 8
+    for (int k = 0; k + 4 <= N; k += 4)
+        std::memcpy(p + k, &zeros, sizeof zeros);
+    if constexpr (N % 4 != 0) {
+        const Pair zero = {0.0, 0.0};
+        std::memcpy(p + N - 2, &zero, sizeof zero);
+    }
 }
 
 // Writes ZeroValues into a layer load-response item through lists.combined
