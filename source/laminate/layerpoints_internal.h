@@ -439,8 +439,11 @@ using QuadMask = int64_t __attribute__((vector_size(32)));
 // zeros that the sorted sum adds first, and the places in the matrix of
 // their elements (at), in the order MultiplyFinite adds them. Not usable
 // for a matrix that is not finite.
+// Its terms are one of the patterns of Pattern, or another (Other).
 struct RowsAcrossPoints {
+    enum Pattern : uint8_t { OneEach, TwoTwoOne, ThreeThreeTwo, Other };
     bool usable = false;
+    Pattern pattern = Other;
     uint8_t terms[3] = {3, 3, 3};
     uint8_t at[3][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}};
 
@@ -475,6 +478,8 @@ struct RowsAcrossPoints {
             return;
         }
         usable = true;
+        auto are = [this](int a, int b, int c) { return terms[0] == a && terms[1] == b && terms[2] == c; };
+        pattern = are(1, 1, 1) ? OneEach : are(2, 2, 1) ? TwoTwoOne : are(3, 3, 2) ? ThreeThreeTwo : Other;
     }
 };
 
@@ -487,6 +492,8 @@ struct RowsAcrossPoints {
 // the largest, kept when no magnitude ties with the largest one, the sum is
 // finite and each partial sum surely passes the cut. A lane kept is the
 // sorted sum of the row's products (MatVec3Sorted).
+// Terms is the row's number of terms when it is known beforehand, else 0.
+template <int Terms = 0>
 [[gnu::always_inline]] inline Quad RowAcrossPoints(const double* m, const RowsAcrossPoints& rows, int row,
                                                   const Quad (&v)[3], QuadMask& kept)
 {
@@ -494,9 +501,10 @@ struct RowsAcrossPoints {
     const Quad zero = {0.0, 0.0, 0.0, 0.0};
     const uint8_t* at = rows.at[row];
     const int base = 3 * row;
-    if (rows.terms[row] == 1)
+    const int terms = Terms != 0 ? Terms : rows.terms[row];
+    if (terms == 1)
         return zero + QuadOf(m[at[0]]) * v[at[0] - base];
-    if (rows.terms[row] == 2) {
+    if (terms == 2) {
         const Quad a = QuadOf(m[at[0]]) * v[at[0] - base], b = QuadOf(m[at[1]]) * v[at[1] - base];
         const Quad sum = (zero + a) + b;
         const Quad fa = QuadAbs(a), fb = QuadAbs(b), magnitude = QuadAbs(sum);
@@ -525,6 +533,17 @@ struct RowsAcrossPoints {
     kept &= (sumAbs <= QuadOf(DBL_MAX)) & (firstAbs * SurelyKeptScale >= (fb < fa ? fb : fa)) &
             (sumAbs * SurelyKeptScale >= firstAbs);
     return sums;
+}
+
+// m v of the three points at once, row by row (RowAcrossPoints), each row's
+// number of terms given where known beforehand (else 0).
+template <int T0, int T1, int T2>
+[[gnu::always_inline]] inline void ProductAcrossPoints(const double* m, const RowsAcrossPoints& rows,
+                                                       const Quad (&v)[3], Quad (&out)[3], QuadMask& kept)
+{
+    out[0] = RowAcrossPoints<T0>(m, rows, 0, v, kept);
+    out[1] = RowAcrossPoints<T1>(m, rows, 1, v, kept);
+    out[2] = RowAcrossPoints<T2>(m, rows, 2, v, kept);
 }
 
 // Stores the three values of a Quad (its first three lanes) at p.
@@ -730,6 +749,7 @@ private:
     // the stiffness's lanes taken.
     void TakeScales()
     {
+        acrossPoints_ = stiffnessKnown_ && toPlyRows_.usable && stiffnessRows_.usable;
         zeroKept_ = toPly_.finite && (!stiffnessKnown_ || (stiffness_.finite && toLaminate_.finite));
         // The stresses' half is filled again only when it holds the other
         // value: that of a stiffness known or not.
@@ -1002,25 +1022,34 @@ public:
     [[gnu::always_inline]] bool PlusZeroPlyValuesAcrossPoints(const Quad (&strains)[3], uint64_t largest,
                                                               PointRuns sum, PointSummary& summary) const
     {
-        if (!stiffnessKnown_ || !toPlyRows_.usable || !stiffnessRows_.usable)
+        if (!acrossPoints_)
             return false;
         // The checks of both products are taken at the end: the stiffness
         // times ply strains that a check fails is computed for nothing, and
         // harmlessly, as every product and sum of doubles is.
         QuadMask kept = {-1, -1, -1, -1};
         Quad ply[3];
-#pragma GCC unroll 3
-        for (int row = 0; row < 3; ++row)
-            ply[row] = RowAcrossPoints(toPly_.m, toPlyRows_, row, strains, kept);
+        switch (toPlyRows_.pattern) {
+        case RowsAcrossPoints::OneEach:
+            ProductAcrossPoints<1, 1, 1>(toPly_.m, toPlyRows_, strains, ply, kept);
+            break;
+        case RowsAcrossPoints::ThreeThreeTwo:
+            ProductAcrossPoints<3, 3, 2>(toPly_.m, toPlyRows_, strains, ply, kept);
+            break;
+        default:
+            ProductAcrossPoints<0, 0, 0>(toPly_.m, toPlyRows_, strains, ply, kept);
+            break;
+        }
         const double largestStrain = std::bit_cast<double>(largest >> 1);
         if (!SurelyFinite(largestStrain, plyStrainScale_)) {
             const Quad limit = QuadOf(DBL_MAX);
             kept &= (QuadAbs(ply[0]) < limit) & (QuadAbs(ply[1]) < limit) & (QuadAbs(ply[2]) < limit);
         }
         Quad stress[3];
-#pragma GCC unroll 3
-        for (int row = 0; row < 3; ++row)
-            stress[row] = RowAcrossPoints(stiffness_.m, stiffnessRows_, row, ply, kept);
+        if (stiffnessRows_.pattern == RowsAcrossPoints::TwoTwoOne)
+            ProductAcrossPoints<2, 2, 1>(stiffness_.m, stiffnessRows_, ply, stress, kept);
+        else
+            ProductAcrossPoints<0, 0, 0>(stiffness_.m, stiffnessRows_, ply, stress, kept);
         if (!AllLanes(kept))
             return false;
         summary.zero = largest == 0 && toPly_.finite && stiffness_.finite;
@@ -1188,6 +1217,8 @@ private:
     bool zeroStressesKnown_ = false;
     RowLanes toPlyLanes_, toLaminateLanes_, stiffnessLanes_;
     RowsAcrossPoints toPlyRows_, stiffnessRows_;
+    // The stiffness is known and both matrices' rows usable.
+    bool acrossPoints_ = false;
 };
 
 static_assert(std::is_trivially_destructible_v<LayerOptics>, "optics are made over each other");
@@ -1268,10 +1299,14 @@ struct ActualLoadMidPlanes {
     bool zero[2];
     bool bounded[2];
     double eps0[2][3], kappa[2][3];
+    // Bounded and not zero: the strains at bounded depths may be taken
+    // across the points (StrainsAcrossPoints).
+    bool acrossPoints[2];
 
     ActualLoadMidPlanes(const MidPlane& variable, const MidPlane& constant)
         : lanes{MidPlaneLanes{variable}, MidPlaneLanes{constant}}, zero{variable.zero, constant.zero},
-          bounded{Bounded(lanes[0]), Bounded(lanes[1])}
+          bounded{Bounded(lanes[0]), Bounded(lanes[1])},
+          acrossPoints{bounded[0] && !zero[0], bounded[1] && !zero[1]}
     {
         for (int c = 0; c < 3; ++c) {
             eps0[0][c] = variable.eps0[c];

@@ -1141,7 +1141,7 @@ public:
         for (int part = 0; part < 2; ++part) {
             Handle item = items[part];
             const PointRuns runs{&DoubleAt(item, lists.strainRun), &DoubleAt(item, lists.stressRun)};
-            if (!laminateStresses && midPlanes.bounded[part] && depths.bounded && !midPlanes.zero[part]) {
+            if (!laminateStresses && midPlanes.acrossPoints[part] && depths.bounded) {
                 const int written = ActualLoadAcrossPoints(midPlanes, part, depths, optics, runs);
                 if (written > 0)
                     continue;
