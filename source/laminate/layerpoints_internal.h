@@ -436,26 +436,31 @@ using QuadMask = int64_t __attribute__((vector_size(32)));
 // The rows of a finite matrix as MultiplyFinite takes them, for the
 // products of the three points at once (RowAcrossPoints): each row the
 // sorted sum of one, two or three of its products (terms), the others being
-// zeros that the sorted sum adds first, and the places in the matrix of
-// their elements (at), in the order MultiplyFinite adds them. Not usable
-// for a matrix that is not finite.
-// Its terms are one of the patterns of Pattern, or another (Other).
+// zeros that the sorted sum adds first, with their elements (elements, in
+// the order MultiplyFinite adds them) and the components of the vector they
+// multiply (columns). Not usable for a matrix that is not finite. Its terms
+// and columns are those of one of the patterns (Pattern) or others (Other):
+// the rotations of 0 and of 90 degrees, an on-axis stiffness without
+// coupling of its shear, the rotations of plus or minus 45 degrees.
 struct RowsAcrossPoints {
-    enum Pattern : uint8_t { OneEach, TwoTwoOne, ThreeThreeTwo, Other };
+    enum Pattern : uint8_t { Straight, Crossed, Orthotropic, Diagonal, Other };
     bool usable = false;
     Pattern pattern = Other;
     uint8_t terms[3] = {3, 3, 3};
-    uint8_t at[3][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}};
+    uint8_t columns[3][3] = {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}};
+    double elements[3][3] = {};
 
     RowsAcrossPoints() = default;
 
     RowsAcrossPoints(const PointMatrix& matrix, const RowLanes& lanes)
     {
-        auto take = [this](int row, std::initializer_list<int> places) {
+        auto take = [this, &matrix](int row, std::initializer_list<int> places) {
             terms[row] = static_cast<uint8_t>(places.size());
             int k = 0;
-            for (int place : places)
-                at[row][k++] = static_cast<uint8_t>(place);
+            for (int place : places) {
+                columns[row][k] = static_cast<uint8_t>(place - 3 * row);
+                elements[row][k++] = matrix.m[place];
+            }
         };
         switch (lanes.kind) {
         case RowLanes::Single:
@@ -471,15 +476,27 @@ struct RowsAcrossPoints {
                 take(2, {matrix.pairs[4], matrix.pairs[5]});
             break;
         case RowLanes::Three:
+            take(0, {0, 1, 2});
+            take(1, {3, 4, 5});
             if (lanes.thirdTwo)
                 take(2, {lanes.thirdPair[0], lanes.thirdPair[1]});
+            else
+                take(2, {6, 7, 8});
             break;
         case RowLanes::Other:
             return;
         }
         usable = true;
         auto are = [this](int a, int b, int c) { return terms[0] == a && terms[1] == b && terms[2] == c; };
-        pattern = are(1, 1, 1) ? OneEach : are(2, 2, 1) ? TwoTwoOne : are(3, 3, 2) ? ThreeThreeTwo : Other;
+        auto from = [this](int row, int a, int b) { return columns[row][0] == a && columns[row][1] == b; };
+        if (are(1, 1, 1) && columns[2][0] == 2 && from(0, 0, 1) && columns[1][0] == 1)
+            pattern = Straight;
+        else if (are(1, 1, 1) && columns[2][0] == 2 && columns[0][0] == 1 && columns[1][0] == 0)
+            pattern = Crossed;
+        else if (are(2, 2, 1) && from(0, 0, 1) && from(1, 0, 1) && columns[2][0] == 2)
+            pattern = Orthotropic;
+        else if (are(3, 3, 2) && from(2, 0, 1))
+            pattern = Diagonal;
     }
 };
 
@@ -492,58 +509,79 @@ struct RowsAcrossPoints {
 // the largest, kept when no magnitude ties with the largest one, the sum is
 // finite and each partial sum surely passes the cut. A lane kept is the
 // sorted sum of the row's products (MatVec3Sorted).
-// Terms is the row's number of terms when it is known beforehand, else 0.
-template <int Terms = 0>
-[[gnu::always_inline]] inline Quad RowAcrossPoints(const double* m, const RowsAcrossPoints& rows, int row,
-                                                  const Quad (&v)[3], QuadMask& kept)
+// Terms is the row's number of terms and A and B the columns of its first
+// two when they are known beforehand, else 0 and -1.
+template <int Terms = 0, int A = -1, int B = -1>
+[[gnu::always_inline]] inline Quad RowAcrossPoints(const RowsAcrossPoints& rows, int row, const Quad (&v)[3],
+                                                  QuadMask& kept)
 {
     constexpr double SurelyKeptScale = 0.5 / 1e-13;
     const Quad zero = {0.0, 0.0, 0.0, 0.0};
-    const uint8_t* at = rows.at[row];
-    const int base = 3 * row;
+    const double* e = rows.elements[row];
     const int terms = Terms != 0 ? Terms : rows.terms[row];
+    const int a = A >= 0 ? A : rows.columns[row][0];
     if (terms == 1)
-        return zero + QuadOf(m[at[0]]) * v[at[0] - base];
+        return zero + QuadOf(e[0]) * v[a];
     if (terms == 2) {
-        const Quad a = QuadOf(m[at[0]]) * v[at[0] - base], b = QuadOf(m[at[1]]) * v[at[1] - base];
-        const Quad sum = (zero + a) + b;
-        const Quad fa = QuadAbs(a), fb = QuadAbs(b), magnitude = QuadAbs(sum);
+        const int b = B >= 0 ? B : rows.columns[row][1];
+        const Quad first = QuadOf(e[0]) * v[a], second = QuadOf(e[1]) * v[b];
+        const Quad sum = (zero + first) + second;
+        const Quad fa = QuadAbs(first), fb = QuadAbs(second), magnitude = QuadAbs(sum);
         kept &= (magnitude <= QuadOf(DBL_MAX)) & (magnitude * SurelyKeptScale >= (fb < fa ? fb : fa));
         return sum;
     }
-    Quad a = QuadOf(m[base]) * v[0], b = QuadOf(m[base + 1]) * v[1], c = QuadOf(m[base + 2]) * v[2];
-    Quad fa = QuadAbs(a), fb = QuadAbs(b), fc = QuadAbs(c);
-    const QuadMask ac = fa > fc;
-    kept &= fa != fc;
-    Quad low = ac ? c : a;
-    c = ac ? a : c;
-    a = low;
-    const Quad lowAbs = fc < fa ? fc : fa;
-    fc = fa > fc ? fa : fc;
-    fa = lowAbs;
-    const QuadMask bc = fb > fc;
-    kept &= fb != fc;
-    low = bc ? c : b;
-    c = bc ? b : c;
-    b = low;
-    fb = fc < fb ? fc : fb;
-    const Quad firsts = (zero + a) + b;
-    const Quad sums = firsts + c;
+    Quad x = QuadOf(e[0]) * v[0], y = QuadOf(e[1]) * v[1], z = QuadOf(e[2]) * v[2];
+    Quad fx = QuadAbs(x), fy = QuadAbs(y), fz = QuadAbs(z);
+    const QuadMask xz = fx > fz;
+    kept &= fx != fz;
+    Quad low = xz ? z : x;
+    z = xz ? x : z;
+    x = low;
+    const Quad lowAbs = fz < fx ? fz : fx;
+    fz = fx > fz ? fx : fz;
+    fx = lowAbs;
+    const QuadMask yz = fy > fz;
+    kept &= fy != fz;
+    low = yz ? z : y;
+    z = yz ? y : z;
+    y = low;
+    fy = fz < fy ? fz : fy;
+    const Quad firsts = (zero + x) + y;
+    const Quad sums = firsts + z;
     const Quad firstAbs = QuadAbs(firsts), sumAbs = QuadAbs(sums);
-    kept &= (sumAbs <= QuadOf(DBL_MAX)) & (firstAbs * SurelyKeptScale >= (fb < fa ? fb : fa)) &
+    kept &= (sumAbs <= QuadOf(DBL_MAX)) & (firstAbs * SurelyKeptScale >= (fy < fx ? fy : fx)) &
             (sumAbs * SurelyKeptScale >= firstAbs);
     return sums;
 }
 
-// m v of the three points at once, row by row (RowAcrossPoints), each row's
-// number of terms given where known beforehand (else 0).
-template <int T0, int T1, int T2>
-[[gnu::always_inline]] inline void ProductAcrossPoints(const double* m, const RowsAcrossPoints& rows,
-                                                       const Quad (&v)[3], Quad (&out)[3], QuadMask& kept)
+// m v of the three points at once (RowAcrossPoints), the rows of the
+// pattern's terms and columns, or of any (Other).
+template <RowsAcrossPoints::Pattern P>
+[[gnu::always_inline]] inline void ProductAcrossPoints(const RowsAcrossPoints& rows, const Quad (&v)[3],
+                                                       Quad (&out)[3], QuadMask& kept)
 {
-    out[0] = RowAcrossPoints<T0>(m, rows, 0, v, kept);
-    out[1] = RowAcrossPoints<T1>(m, rows, 1, v, kept);
-    out[2] = RowAcrossPoints<T2>(m, rows, 2, v, kept);
+    using R = RowsAcrossPoints;
+    if constexpr (P == R::Straight) {
+        out[0] = RowAcrossPoints<1, 0>(rows, 0, v, kept);
+        out[1] = RowAcrossPoints<1, 1>(rows, 1, v, kept);
+        out[2] = RowAcrossPoints<1, 2>(rows, 2, v, kept);
+    } else if constexpr (P == R::Crossed) {
+        out[0] = RowAcrossPoints<1, 1>(rows, 0, v, kept);
+        out[1] = RowAcrossPoints<1, 0>(rows, 1, v, kept);
+        out[2] = RowAcrossPoints<1, 2>(rows, 2, v, kept);
+    } else if constexpr (P == R::Orthotropic) {
+        out[0] = RowAcrossPoints<2, 0, 1>(rows, 0, v, kept);
+        out[1] = RowAcrossPoints<2, 0, 1>(rows, 1, v, kept);
+        out[2] = RowAcrossPoints<1, 2>(rows, 2, v, kept);
+    } else if constexpr (P == R::Diagonal) {
+        out[0] = RowAcrossPoints<3>(rows, 0, v, kept);
+        out[1] = RowAcrossPoints<3>(rows, 1, v, kept);
+        out[2] = RowAcrossPoints<2, 0, 1>(rows, 2, v, kept);
+    } else {
+        out[0] = RowAcrossPoints(rows, 0, v, kept);
+        out[1] = RowAcrossPoints(rows, 1, v, kept);
+        out[2] = RowAcrossPoints(rows, 2, v, kept);
+    }
 }
 
 // Stores the three values of a Quad (its first three lanes) at p.
@@ -1030,14 +1068,17 @@ public:
         QuadMask kept = {-1, -1, -1, -1};
         Quad ply[3];
         switch (toPlyRows_.pattern) {
-        case RowsAcrossPoints::OneEach:
-            ProductAcrossPoints<1, 1, 1>(toPly_.m, toPlyRows_, strains, ply, kept);
+        case RowsAcrossPoints::Straight:
+            ProductAcrossPoints<RowsAcrossPoints::Straight>(toPlyRows_, strains, ply, kept);
             break;
-        case RowsAcrossPoints::ThreeThreeTwo:
-            ProductAcrossPoints<3, 3, 2>(toPly_.m, toPlyRows_, strains, ply, kept);
+        case RowsAcrossPoints::Crossed:
+            ProductAcrossPoints<RowsAcrossPoints::Crossed>(toPlyRows_, strains, ply, kept);
+            break;
+        case RowsAcrossPoints::Diagonal:
+            ProductAcrossPoints<RowsAcrossPoints::Diagonal>(toPlyRows_, strains, ply, kept);
             break;
         default:
-            ProductAcrossPoints<0, 0, 0>(toPly_.m, toPlyRows_, strains, ply, kept);
+            ProductAcrossPoints<RowsAcrossPoints::Other>(toPlyRows_, strains, ply, kept);
             break;
         }
         const double largestStrain = std::bit_cast<double>(largest >> 1);
@@ -1046,10 +1087,10 @@ public:
             kept &= (QuadAbs(ply[0]) < limit) & (QuadAbs(ply[1]) < limit) & (QuadAbs(ply[2]) < limit);
         }
         Quad stress[3];
-        if (stiffnessRows_.pattern == RowsAcrossPoints::TwoTwoOne)
-            ProductAcrossPoints<2, 2, 1>(stiffness_.m, stiffnessRows_, ply, stress, kept);
+        if (stiffnessRows_.pattern == RowsAcrossPoints::Orthotropic)
+            ProductAcrossPoints<RowsAcrossPoints::Orthotropic>(stiffnessRows_, ply, stress, kept);
         else
-            ProductAcrossPoints<0, 0, 0>(stiffness_.m, stiffnessRows_, ply, stress, kept);
+            ProductAcrossPoints<RowsAcrossPoints::Other>(stiffnessRows_, ply, stress, kept);
         if (!AllLanes(kept))
             return false;
         summary.zero = largest == 0 && toPly_.finite && stiffness_.finite;
