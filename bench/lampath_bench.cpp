@@ -23,8 +23,8 @@
 // the store's pooled creation path, about 39,000 and 165,000; with the
 // layers' actual loads of a load-only run taken inline (in a clone for AVX)
 // and for the bottom, middle and top of a layer at once, the run's arrays
-// came from about 8,600 to 6,300 instructions on 8 layers and from 47,500 to
-// 29,500 on 64, the run to about 37,500 and 148,600.
+// came from about 8,600 to 6,000 instructions on 8 layers and from 47,500 to
+// 27,200 on 64, the run to about 37,100 and 145,500.
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"

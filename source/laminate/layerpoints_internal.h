@@ -235,6 +235,51 @@ using LaneMask = int64_t __attribute__((vector_size(16)));
     return reinterpret_cast<Pair>(reinterpret_cast<LaneMask>(x) & magnitude);
 }
 
+// The magnitudes of the lanes of a vector of doubles (a Pair or a Quad).
+template <typename V>
+[[gnu::always_inline]] inline V Magnitudes(const V& x)
+{
+    using Mask = decltype(x < x);
+    return reinterpret_cast<V>(reinterpret_cast<Mask>(x) & INT64_MAX);
+}
+
+// In each lane, the sorted sum of three products of a finite matrix and a
+// finite vector as MatVec3SortedInline takes a row: the two of the smaller
+// magnitudes from +0, then the largest, with its checks anded into kept:
+// no magnitude ties with the largest one (the products are no NaNs, so that
+// a key is the greater of two when its magnitude is, unless they are equal),
+// the sum is finite and each partial sum surely passes the cancellation cut
+// (1e-13) against the one before, the first against the smaller of the two
+// magnitudes. A lane kept is the sorted sum (MatVec3Sorted).
+template <typename V, typename Mask>
+[[gnu::always_inline]] inline V SortedSumOfThree(const V& first, const V& second, const V& third, Mask& kept)
+{
+    constexpr double SurelyKeptScale = 0.5 / 1e-13;
+    const V zero = {};
+    V a = first, b = second, c = third;
+    V fa = Magnitudes(a), fb = Magnitudes(b), fc = Magnitudes(c);
+    const Mask ac = fa > fc;
+    kept &= fa != fc;
+    V low = ac ? c : a;
+    c = ac ? a : c;
+    a = low;
+    const V lowAbs = fc < fa ? fc : fa;
+    fc = fa > fc ? fa : fc;
+    fa = lowAbs;
+    const Mask bc = fb > fc;
+    kept &= fb != fc;
+    low = bc ? c : b;
+    c = bc ? b : c;
+    b = low;
+    fb = fc < fb ? fc : fb;
+    const V firsts = (zero + a) + b;
+    const V sums = firsts + c;
+    const V firstAbs = Magnitudes(firsts), sumAbs = Magnitudes(sums);
+    kept &= (sumAbs <= DBL_MAX) & (firstAbs * SurelyKeptScale >= (fb < fa ? fb : fa)) &
+            (sumAbs * SurelyKeptScale >= firstAbs);
+    return sums;
+}
+
 struct RowLanes {
     // Other takes MultiplyPointVector itself: a matrix that is not finite.
     enum Kind : uint8_t { Single, Two, Three, Other };
@@ -348,32 +393,9 @@ template <int Stride = 1>
             return;
         }
     } else if (lanes.kind == RowLanes::Three) {
-        // As MatVec3SortedInline: the products of a finite matrix and v are
-        // no NaNs, so that a key is the greater of two when its magnitude
-        // is, unless their magnitudes are equal; magnitudes tie when they
-        // are not unequal, and the smaller and the larger of two are those
-        // the comparisons pick (each lane's min and max).
-        Pair a = lanes.first * v[0], b = lanes.second * v[1], c = lanes.third * v[2];
-        Pair fa = LaneAbs(a), fb = LaneAbs(b), fc = LaneAbs(c);
-        const LaneMask ac = fa > fc;
-        LaneMask kept = fa != fc;
-        Pair low = ac ? c : a;
-        c = ac ? a : c;
-        a = low;
-        const Pair lowAbs = fc < fa ? fc : fa;
-        fc = fa > fc ? fa : fc;
-        fa = lowAbs;
-        const LaneMask bc = fb > fc;
-        kept &= fb != fc;
-        low = bc ? c : b;
-        c = bc ? b : c;
-        b = low;
-        fb = fc < fb ? fc : fb;
-        const Pair firsts = (zero + a) + b;
-        const Pair sums = firsts + c;
-        const Pair firstAbs = LaneAbs(firsts), sumAbs = LaneAbs(sums);
-        kept &= (sumAbs <= DBL_MAX) & (firstAbs * SurelyKeptScale >= (fb < fa ? fb : fa)) &
-                (sumAbs * SurelyKeptScale >= firstAbs);
+        // As MatVec3SortedInline, each lane a row.
+        LaneMask kept = {-1, -1};
+        const Pair sums = SortedSumOfThree(lanes.first * v[0], lanes.second * v[1], lanes.third * v[2], kept);
         if ((kept[0] & kept[1]) != 0) [[likely]] {
             // The third row as MatVec3SortedInline takes it. Of a row with
             // a zero, the zero product (+-0) sorts before the other two or
@@ -530,28 +552,7 @@ template <int Terms = 0, int A = -1, int B = -1>
         kept &= (magnitude <= QuadOf(DBL_MAX)) & (magnitude * SurelyKeptScale >= (fb < fa ? fb : fa));
         return sum;
     }
-    Quad x = QuadOf(e[0]) * v[0], y = QuadOf(e[1]) * v[1], z = QuadOf(e[2]) * v[2];
-    Quad fx = QuadAbs(x), fy = QuadAbs(y), fz = QuadAbs(z);
-    const QuadMask xz = fx > fz;
-    kept &= fx != fz;
-    Quad low = xz ? z : x;
-    z = xz ? x : z;
-    x = low;
-    const Quad lowAbs = fz < fx ? fz : fx;
-    fz = fx > fz ? fx : fz;
-    fx = lowAbs;
-    const QuadMask yz = fy > fz;
-    kept &= fy != fz;
-    low = yz ? z : y;
-    z = yz ? y : z;
-    y = low;
-    fy = fz < fy ? fz : fy;
-    const Quad firsts = (zero + x) + y;
-    const Quad sums = firsts + z;
-    const Quad firstAbs = QuadAbs(firsts), sumAbs = QuadAbs(sums);
-    kept &= (sumAbs <= QuadOf(DBL_MAX)) & (firstAbs * SurelyKeptScale >= (fy < fx ? fy : fx)) &
-            (sumAbs * SurelyKeptScale >= firstAbs);
-    return sums;
+    return SortedSumOfThree(QuadOf(e[0]) * v[0], QuadOf(e[1]) * v[1], QuadOf(e[2]) * v[2], kept);
 }
 
 // m v of the three points at once (RowAcrossPoints), the rows of the
