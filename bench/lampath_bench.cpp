@@ -30,7 +30,11 @@
 // it, the item churn of a run about 900 less on 8 layers and 3,300 less
 // on 64 (39,400 -> 38,500 and 164,400 -> 161,100); with the modes of the
 // layers whose results a study does not read named at their first read,
-// the study run 38,850 -> 38,770 on 8 layers and 160,400 -> 153,000 on 64.
+// the study run 38,850 -> 38,770 on 8 layers and 160,400 -> 153,000 on 64; with the
+// layers' actual loads of a load-only run taken inline (in a clone for AVX)
+// and for the bottom, middle and top of a layer at once, the run's arrays
+// came from about 8,600 to 6,000 instructions on 8 layers and from 47,500 to
+// 27,200 on 64, the run to about 37,100 and 145,500.
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"

@@ -154,6 +154,23 @@ public:
         SetCurrentItem(variablePart);
         MarkItemChanged(IT_LOADPART);
     }
+    // Variable loads of one kind: bending alone (no mid-plane strain of a
+    // symmetric lay-up, so that the layers at the mid-plane have points of
+    // zero strain beside others), in-plane forces alone (every point of a
+    // layer strained alike), one force alone (zero strain components).
+    // The constant part's surfaces at the laminate's reference temperature
+    // and moisture: no thermal or moisture response, so that the actual
+    // loads are the mechanical ones alone.
+    void NoTemperatureOrMoisture()
+    {
+        SetSurfaceValues(constantPart, ReferenceTemperature, ReferenceTemperature, ReferenceMoisture,
+                         ReferenceMoisture);
+        SetCurrentItem(constantPart);
+        MarkItemChanged(IT_LOADPART);
+    }
+    void BendingLoad() { LoadEdit(variablePart, {0.0, 0.0, 0.0, 6.0 + round++, -2.0, 0.0}); }
+    void InPlaneLoad() { LoadEdit(variablePart, {1.2e5 + 1e3 * round++, -0.4e5, 0.25e5, 0.0, 0.0, 0.0}); }
+    void OneForceLoad() { LoadEdit(variablePart, {0.0, 0.0, 0.3e5 + 1e3 * round++, 0.0, 0.0, 0.0}); }
     void LoadTemperature() { Edit(variablePart, VRD_tt, 35.0 + round++); }
     void ShearForceOn() { Edit(variablePart, VRD_q1, 3.0e4); }
     void ShearForceOff() { Edit(variablePart, VRD_q1, 0.0); }

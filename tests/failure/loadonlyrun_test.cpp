@@ -160,6 +160,16 @@ TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
                   {"both loads, saved first", &T::BothLoads, Runs, R::SaveFirst}},
                  0),
         InARow(eight),
+        // Without thermal and moisture responses, variable loads of one
+        // kind on layers of every kind of rotation (multiples of 90 degrees,
+        // of 45, others), read by layer first.
+        Sequence("Tsai-Wu, 10 layers, loads of one kind", CRIT_TSAI_WU, {0, 30, -60, 90, 45, 45, 90, -60, 30, 0},
+                 {{"no temperature or moisture", &T::NoTemperatureOrMoisture, Runs, R::None},
+                  {"bending alone", &T::BendingLoad, Runs, R::LayerFirst},
+                  {"in-plane forces alone", &T::InPlaneLoad, Runs, R::LayerFirst},
+                  {"one force alone", &T::OneForceLoad, Runs, R::LayerFirst},
+                  {"bending alone again", &T::BendingLoad, Runs, R::None}},
+                 1),
     };
     loadOnlyRunsTaken = &LoadOnlyRunsTaken;
     for (const LoadOnlySequence& sequence : sequences)
