@@ -148,6 +148,31 @@ namespace {
     }
     source->block = taken;
     Block& block = *taken;
+    if (block.parked) {
+        // Parked by the last drop with what this source's pend gave it: only
+        // the run's inputs are new (its mid-planes, its images of the actual
+        // loads and its failure image).
+        block.parked = false;
+        block.loadOnly->parked = false;
+        if (block.loadOnly == source && block.loading == loading && block.heldPattern == source->pattern &&
+            block.entries.size() == pattern.entries.size() && block.inputs.size() == pattern.inputs.size()) {
+            DeferredInputs* inputs = block.inputs.data();
+            for (const LoadOnlyLayerInputs& kept : pattern.inputs) {
+                if (kept.takesMidPlanes)
+                    inputs->inputs.midPlanes = midPlanes;
+                ++inputs;
+            }
+            block.passActing[0] = acting[0];
+            block.passActing[1] = acting[1];
+            if (Handle failure = source->failure) {
+                failureKey.loading.Set(failure, loading);
+                block.failure = failure;
+                block.failureIsImage = true;
+                block.failureLoading = loading;
+            }
+            return true;
+        }
+    }
     if (!block.keptRecords.empty()) [[unlikely]] {
         slots.GiveAll(block.keptRecords);
         block.keptRecords.clear();
@@ -252,7 +277,7 @@ void DropLoadOnlyLayerPends(Handle laminate, Handle loading)
         if (!dropped)
             ForgetLastBlocks();
         dropped = true;
-        ReleaseLoadOnlyInPlace(block);
+        ReleaseLoadOnlyInPlace(block, true);
         // The block is given up already: the store only clears the mark.
         ForgetPendingChildren(result);
     }

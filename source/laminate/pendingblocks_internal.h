@@ -234,7 +234,8 @@ struct Block {
     uint64_t heldOwedStamp = 0;
 
     // Empties the entries and inputs, and what they held, with the notes
-    // of a load-only pend that a drop leaves with them (ForgetPendNotes).
+    // of a load-only pend that a drop leaves with them (ForgetPendNotes) and
+    // the source a parked block keeps (parked).
     void DropHeld()
     {
         entries.clear();
@@ -242,6 +243,17 @@ struct Block {
         heldOwedStamp = 0;
         heldPattern.reset();
         ForgetPendNotes();
+        ForgetParked();
+    }
+
+    // Lets go the source of a block released in place as parked.
+    void ForgetParked()
+    {
+        if (parked) {
+            parked = false;
+            loadOnly->parked = false;
+            loadOnly.reset();
+        }
     }
 
     // Forgets what a pend noted of its entries: the pass's note, the
@@ -263,6 +275,14 @@ struct Block {
     std::shared_ptr<LoadOnlyLayerSource> loadOnly;
     bool unmadeFromSource = false;
     bool failureIsImage = false;
+    // Released in place by the drop of a run's load-only pends while it held
+    // what its pend gave it and nothing else (DropLoadOnlyLayerPends): its
+    // entries, inputs and notes are still the pend's, and it keeps its
+    // source (loadOnly), so that the next pend of the same source and
+    // loading gives it the run's inputs alone. Every other taker of a
+    // released block lets the source go first (ForgetParked, through
+    // DropHeld or ClearBlock).
+    bool parked = false;
     // The pattern whose entries and inputs the block holds as a load-only
     // pend gave them (but for the records of those left unmade, once made,
     // and entries and inputs appended after them), else null: kept while the
@@ -518,19 +538,37 @@ void SweepAllReleased();
 void GiveBackLoadOnlyRecords(Block& block);
 
 // The block's part of DropLoadOnlyInPlace: its records given back, its
-// failure image and source let go, the block released where it is.
-[[gnu::always_inline]] inline void ReleaseLoadOnlyInPlace(Block& block)
+// failure image and source let go, the block released where it is. With
+// park, a block that holds no record, its pattern and no failure result of
+// its own keeps its source, parked (Block::parked): every change of a
+// pended block's entries, inputs or notes made a record (of those left
+// unmade), let its pattern go, appended entries or inputs (which the next
+// pend finds by their counts) or gave it a failure result of its own; the
+// pass's note of a load-only pend is no run's, so no pass clears its
+// records.
+[[gnu::always_inline]] inline void ReleaseLoadOnlyInPlace(Block& block, bool park = false)
 {
-    if (!block.records.empty() || !block.keptRecords.empty()) [[unlikely]]
+    if (!block.records.empty() || !block.keptRecords.empty()) [[unlikely]] {
         GiveBackLoadOnlyRecords(block);
-    if (block.heldPattern == nullptr) [[unlikely]]
+        park = false;
+    }
+    if (block.heldPattern == nullptr) [[unlikely]] {
         block.DropHeld();
-    if (block.failure != nullptr && !block.failureIsImage)
+        park = false;
+    }
+    if (block.failure != nullptr && !block.failureIsImage) {
         GiveUpFailure(block.failure);
+        park = false;
+    }
     block.failure = nullptr;
     block.failureIsImage = false;
     block.failureLoading = nullptr;
-    block.loadOnly.reset();
+    if (park) {
+        block.parked = true;
+        block.loadOnly->parked = true;
+    } else {
+        block.loadOnly.reset();
+    }
     block.released = true;
     ++releasedCount;
 }

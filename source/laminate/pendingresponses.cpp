@@ -416,6 +416,10 @@ SetAsideSources& setAsideSources = *new SetAsideSources;
         block.failureIsImage = false;
     }
     block.unmadeFromSource = false;
+    if (block.parked) {
+        block.parked = false;
+        block.loadOnly->parked = false;
+    }
     block.loadOnly.reset();
 }
 
@@ -555,6 +559,7 @@ namespace {
 void Revive(Block& block)
 {
     Unrelease(block);
+    block.ForgetParked();
     if ((block.heldOwedStamp != 0 && block.heldOwedStamp != takingUpStamp) || block.heldPattern != nullptr)
         block.DropHeld();
 }
