@@ -28,7 +28,11 @@
 // look-up, the owed texts of the last run's layer failure images forgotten
 // at once and the copied first-ply result taking the texts gathered for
 // it, the item churn of a run about 900 less on 8 layers and 3,300 less
-// on 64 (39,400 -> 38,500 and 164,400 -> 161,100).
+// on 64 (39,400 -> 38,500 and 164,400 -> 161,100); with the edit's drop
+// parking each layer's load-only block with its source, and the next pend of
+// that source giving the parked block the run's inputs alone, the item churn
+// of a run about 240 less on 8 layers and 2,200 less on 64 (37,950 -> 37,710
+// and 156,100 -> 153,800 measured on one build).
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"
