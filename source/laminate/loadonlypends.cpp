@@ -113,6 +113,24 @@ std::shared_ptr<LoadOnlyLayerSource> LoadOnlyLayerSourceOf(Handle layerResult, H
 
 namespace {
 
+// The source's images in the block its pend takes: those of the records of
+// the actual loads left unmade that the pass's note names (acting), and the
+// failure image standing for the block's failure result, keyed by the
+// loading.
+[[gnu::always_inline]] inline void TakeRunImages(Block& block, const Handle (&acting)[2],
+                                                 const LoadOnlyLayerSource& source, Handle loading,
+                                                 const FailureLoadingKey& failureKey)
+{
+    block.passActing[0] = acting[0];
+    block.passActing[1] = acting[1];
+    if (Handle failure = source.failure) {
+        failureKey.loading.Set(failure, loading);
+        block.failure = failure;
+        block.failureIsImage = true;
+        block.failureLoading = loading;
+    }
+}
+
 // PendLoadOnlyLayerResponses with the store's layout and the failure
 // result's loading key of it given.
 [[gnu::always_inline]] inline bool PendLoadOnlyLayer(Handle layerResult, Handle loading,
@@ -162,14 +180,7 @@ namespace {
                     inputs->inputs.midPlanes = midPlanes;
                 ++inputs;
             }
-            block.passActing[0] = acting[0];
-            block.passActing[1] = acting[1];
-            if (Handle failure = source->failure) {
-                failureKey.loading.Set(failure, loading);
-                block.failure = failure;
-                block.failureIsImage = true;
-                block.failureLoading = loading;
-            }
+            TakeRunImages(block, acting, *source, loading, failureKey);
             return true;
         }
     }
@@ -221,15 +232,8 @@ namespace {
     block.passRecordsCount = 0;
     block.passRecords.types = pattern.passTypes;
     block.passRecords.mechanical[0] = block.passRecords.mechanical[1] = nullptr;
-    block.passActing[0] = acting[0];
-    block.passActing[1] = acting[1];
     block.loadOnly = source;
-    if (Handle failure = source->failure) {
-        failureKey.loading.Set(failure, loading);
-        block.failure = failure;
-        block.failureIsImage = true;
-        block.failureLoading = loading;
-    }
+    TakeRunImages(block, acting, *source, loading, failureKey);
     return true;
 }
 
