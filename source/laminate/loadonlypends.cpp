@@ -38,6 +38,7 @@ struct LoadOnlyPend {
     Handle layerResult;
     Block* block;
 };
+
 std::vector<LoadOnlyPend> loadOnlyPends;
 
 } // namespace

@@ -30,6 +30,7 @@ inline Handle StandIn(int loadType)
 {
     return loadType >= 0 && loadType < LOAD_TYPE_COUNT ? &standIns[loadType] : nullptr;
 }
+
 // Record storage: blocks of the item size, kept for reuse once their record
 // is created or dropped. The spare ones are the first `count` of `spare`,
 // which is only ever grown, so that giving back writes no more than the slot.
@@ -92,6 +93,7 @@ struct RecordSlots {
         count += entries.size();
     }
 };
+
 // The images of a block's records of the actual loads (LLR_VAR_ACT, then
 // LLR_CONST_ACT) left unmade: each a copy of the template of the store's
 // layout (made anew for another layout), its header marking it an image
@@ -168,6 +170,7 @@ struct Entry {
 
     operator PendingLayerEntry() const { return {record, loadType, inputs}; }
 };
+
 static_assert(std::is_trivial_v<Entry>);
 
 // A layer pass's inputs of its deferred items, with their loading (null
@@ -397,6 +400,7 @@ inline void MakeAnyUnmadeRecordsOfPend(Block& block, Handle* records, size_t fir
     if (block.unmadeCount != 0)
         MakeUnmadeRecords(block, records, first);
 }
+
 // The blocks' records of LastLayerPassRecords hold for this run only (at 0
 // for none).
 extern uint64_t layerPassRun;
@@ -415,12 +419,14 @@ struct ActualImage {
     Handle image;
     size_t size;
 };
+
 inline ActualImage ActualImageOf(const Block& block, int m, bool fromSource)
 {
     if (fromSource)
         return {block.loadOnly->actualImages[m], static_cast<size_t>(ItemTypes[IT_LAYRESXX].itemSize)};
     return {block.actualImages.images[m], block.actualImages.size};
 }
+
 struct Blocks : std::unordered_map<Handle, Block> {
     Blocks() = default;
     Blocks(const Blocks&) = delete;
@@ -429,6 +435,7 @@ struct Blocks : std::unordered_map<Handle, Block> {
     // sources aside, without touching the store, which may be gone.
     ~Blocks();
 };
+
 // The block of each layer result with pending children; the map nodes of
 // dropped blocks, with their storage, are kept for the next ones.
 extern Blocks blocks;
@@ -445,6 +452,7 @@ struct LastBlock {
     Block* block = nullptr;
     uint64_t generation = 0; // lastBlockGeneration when it was kept
 };
+
 constexpr int LAST_BLOCK_PLACE_BITS = 7;
 extern std::array<LastBlock, size_t{1} << LAST_BLOCK_PLACE_BITS> lastBlocks;
 
@@ -456,6 +464,7 @@ inline LastBlock& LastBlockOf(Handle parent)
     return lastBlocks[(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(parent)) * Multiplier) >>
                       (64 - LAST_BLOCK_PLACE_BITS)];
 }
+
 // Starts at 1, so that no place holds a block of the current generation
 // before it is kept there.
 extern uint64_t lastBlockGeneration;
@@ -472,6 +481,7 @@ inline Block*& OwnedBlockPlace(Handle parent)
     return ownedBlocks[(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(parent)) * Multiplier) >>
                        (64 - LAST_BLOCK_PLACE_BITS)];
 }
+
 // The parent's block in blocks (released or not), when its place holds it,
 // else null (it may still be in blocks).
 inline Block* OwnedBlock(Handle parent)
@@ -479,6 +489,7 @@ inline Block* OwnedBlock(Handle parent)
     Block* block = OwnedBlockPlace(parent);
     return block != nullptr && block->owner == parent ? block : nullptr;
 }
+
 // The parent's block in blocks (released or not), or null.
 inline Block* BlockInBlocks(Handle parent)
 {
@@ -487,10 +498,12 @@ inline Block* BlockInBlocks(Handle parent)
     auto found = blocks.find(parent);
     return found != blocks.end() ? &found->second : nullptr;
 }
+
 inline void ForgetLastBlocks()
 {
     ++lastBlockGeneration;
 }
+
 // The layer result's block in blocks unless released, or null.
 Block* PendingBlockInBlocks(Handle layerResult);
 
@@ -503,6 +516,7 @@ Block* PendingBlockInBlocks(Handle layerResult);
         return last.block;
     return PendingBlockInBlocks(layerResult);
 }
+
 // Keeps the block as the last one appended to of the parent, which ends
 // with its block now.
 inline Block& KeepLastBlock(Handle parent, Block& block)
@@ -510,6 +524,7 @@ inline Block& KeepLastBlock(Handle parent, Block& block)
     LastBlockOf(parent) = {parent, LastCreatedChild(parent), &block, lastBlockGeneration};
     return block;
 }
+
 // Blocks left released in blocks: they stand for none, and are taken out
 // (SweepReleased) once there are many of them.
 extern size_t releasedCount;
@@ -524,6 +539,7 @@ inline void Unrelease(Block& block)
     block.released = false;
     --releasedCount;
 }
+
 // Takes the released blocks out of blocks.
 void SweepAllReleased();
 
@@ -533,6 +549,7 @@ void SweepAllReleased();
     if (releasedCount > 64 && releasedCount > blocks.size() / 2) [[unlikely]]
         SweepAllReleased();
 }
+
 // Gives back the records of a load-only pend's block made since the pend,
 // their entries left unmade again, and those it kept from an earlier pass.
 void GiveBackLoadOnlyRecords(Block& block);
@@ -572,6 +589,7 @@ void GiveBackLoadOnlyRecords(Block& block);
     block.released = true;
     ++releasedCount;
 }
+
 // The block of the layer result to append to: its pending block when that
 // is at the end of its children, else a new one (any earlier block created
 // first).

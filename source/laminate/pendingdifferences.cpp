@@ -173,6 +173,7 @@ struct OwedStampKey {
     int loadTypes[4] = {};
     std::array<double, 3> differences[2][2]{};
 };
+
 OwedStampKey owedStampKey;
 
 // The stamp of a deferral appending the entries (their load types) to new
@@ -250,6 +251,7 @@ struct OwedCall {
         stamp = OwedStampOf(added, entries, entryCount);
     }
 };
+
 OwedCall owedCall;
 
 void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loading, const OwedLayerDifferences& owed)

@@ -36,8 +36,8 @@ constinit std::array<Item, LOAD_TYPE_COUNT> standIns = [] {
 // for none).
 uint64_t layerPassRun = 1;
 
-// The slots outlive the blocks (defined after them below), which give theirs
-// back at exit.
+// The slots, defined before the blocks (below), outlive them: the blocks give
+// theirs back at exit.
 RecordSlots slots;
 
 } // namespace pending_blocks
@@ -205,6 +205,7 @@ struct SpareFailures {
     std::vector<Handle> setAside;
     uint64_t layout = 0;
 };
+
 SpareFailures& spareFailures = *new SpareFailures;
 
 // While raised, a pending failure result may be the current one of its
@@ -404,6 +405,7 @@ struct SetAsideSources {
     std::vector<std::shared_ptr<LoadOnlyLayerSource>> sources;
     std::vector<Handle> images;
 };
+
 SetAsideSources& setAsideSources = *new SetAsideSources;
 
 // Releases what a load-only pend left in the block: its failure image (the
@@ -443,6 +445,7 @@ Blocks::~Blocks()
             spareFailures.setAside.push_back(std::exchange(block.failure, nullptr));
     }
 }
+
 Blocks blocks;
 std::vector<Blocks::node_type> spareNodes;
 
