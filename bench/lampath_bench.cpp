@@ -34,7 +34,11 @@
 // layers' actual loads of a load-only run taken inline (in a clone for AVX)
 // and for the bottom, middle and top of a layer at once, the run's arrays
 // came from about 8,600 to 6,000 instructions on 8 layers and from 47,500 to
-// 27,200 on 64, the run to about 37,100 and 145,500.
+// 27,200 on 64, the run to about 37,100 and 145,500; with the edit's drop
+// parking each layer's load-only block with its source, and the next pend of
+// that source giving the parked block the run's inputs alone, the item churn
+// of a run about 240 less on 8 layers and 2,200 less on 64 (37,950 -> 37,710
+// and 156,100 -> 153,800 measured on one build).
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"

@@ -395,7 +395,7 @@ void ForgetOwedOfUnheldSources()
     for (const std::shared_ptr<LoadOnlyLayerSource>& source : start.sources) {
         if (source == nullptr || source->failure == nullptr)
             continue;
-        if (source.use_count() == 1)
+        if (source.use_count() == 1 || LoadOnlySourceOnlyParked(source))
             unheld.push_back(source->failure);
         else
             all = false;
@@ -614,11 +614,13 @@ bool TryLoadOnlyRun(double theta, Handle loading)
         Handle* actual = &start.run.actualImages[2 * i];
         Handle& evaluated = start.failure.layerImages[i];
         // The source of the layer's last pend, which no block holds any
-        // more (the edit dropped it), and the run change images: the source
+        // more but the one the edit parked (which reads none of it), and the
+        // run change images: the source
         // takes this run's as they are, the run its old ones, which the next
         // run writes whole again. A source a block still holds keeps its
         // images, and a new one takes copies.
-        const bool handOver = source != nullptr && source.use_count() == 1 && source->layout == layout &&
+        const bool handOver = source != nullptr && (source.use_count() == 1 || LoadOnlySourceOnlyParked(source)) &&
+                              source->layout == layout &&
                               source->actualImages[0] != nullptr && source->actualImages[1] != nullptr;
         if (handOver) {
             std::swap(source->actualImages[0], actual[0]);

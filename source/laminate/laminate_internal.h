@@ -1770,6 +1770,10 @@ struct LoadOnlyLayerSource {
     // place; only PendLoadOnlyLayerResponses reads it (blocks stay where
     // they are until exit).
     void* block = nullptr;
+    // Held by that block, released in place as parked by
+    // DropLoadOnlyLayerPends (which lets the block keep its source): only
+    // the block and PendLoadOnlyLayerResponses write it.
+    bool parked = false;
 
     LoadOnlyLayerSource() = default;
     LoadOnlyLayerSource(const LoadOnlyLayerSource&) = delete;
@@ -1841,3 +1845,12 @@ int PendLoadOnlyLayerResponsesOfLayers(const Handle* layerResults, const std::sh
 // forgotten and the released blocks swept once for all. Any other pending
 // block stays for DropPendingLayerResponses.
 void DropLoadOnlyLayerPends(Handle laminate, Handle loading);
+// Whether the source is held by the caller's reference and, beside it, only
+// by the block of its last pend, which DropLoadOnlyLayerPends released
+// there still holding the pend's entries and notes (the block reads nothing
+// of the source until the source's next pend into it, which gives it the
+// source's images and failure image as they are then).
+inline bool LoadOnlySourceOnlyParked(const std::shared_ptr<LoadOnlyLayerSource>& source)
+{
+    return source->parked && source.use_count() == 2;
+}

@@ -4,6 +4,7 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 #include "laminate/layeritems_internal.h"
+#include "laminate/pendingblocks_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +19,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+using namespace pending_blocks;
+
+namespace pending_blocks {
 
 // The stand-ins of DifferencesStandIn, one a load type, made before any
 // code runs (constant initialization).
@@ -29,369 +32,19 @@ constinit std::array<Item, LOAD_TYPE_COUNT> standIns = [] {
     return items;
 }();
 
-inline Handle StandIn(int loadType)
-{
-    return loadType >= 0 && loadType < LOAD_TYPE_COUNT ? &standIns[loadType] : nullptr;
-}
-
-bool recordsOn = true;
-
-// Record storage: blocks of the item size, kept for reuse once their record
-// is created or dropped. The spare ones are the first `count` of `spare`,
-// which is only ever grown, so that giving back writes no more than the slot.
-struct RecordSlots {
-    std::vector<Handle> spare;
-    size_t count = 0;
-    size_t size = 0;
-
-    RecordSlots() = default;
-    RecordSlots(const RecordSlots&) = delete;
-    RecordSlots& operator=(const RecordSlots&) = delete;
-    ~RecordSlots() { FreeSpare(); }
-
-    void FreeSpare()
-    {
-        for (size_t k = 0; k < count; ++k)
-            std::free(spare[k]);
-        count = 0;
-    }
-
-    [[gnu::always_inline]] Handle Take()
-    {
-        const ItemType& type = ItemTypes[IT_LAYRESXX];
-        const size_t itemSize = static_cast<size_t>(type.itemSize);
-        if (itemSize > size) {
-            FreeSpare();
-            size = itemSize;
-        }
-        Handle slot = nullptr;
-        if (count > 0) {
-            slot = spare[--count];
-        } else if ((slot = static_cast<Handle>(std::malloc(size))) == nullptr) {
-            return nullptr;
-        }
-        std::memcpy(slot, type.templateItem, itemSize);
-        *slot = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
-        return slot;
-    }
-
-    // Room for `more` slots after the spare ones.
-    void Reserve(size_t more)
-    {
-        if (spare.size() - count < more)
-            spare.resize(std::max(count + more, 2 * spare.size()));
-    }
-
-    void Give(Handle slot)
-    {
-        Reserve(1);
-        spare[count++] = slot;
-    }
-
-    // Gives back the records of the entries, in their order.
-    void GiveAll(const std::vector<PendingLayerEntry>& entries)
-    {
-        Reserve(entries.size());
-        Handle* to = spare.data() + count;
-        for (const PendingLayerEntry& entry : entries)
-            *to++ = entry.record;
-        count += entries.size();
-    }
-};
-// The images of a block's records of the actual loads (LLR_VAR_ACT, then
-// LLR_CONST_ACT) left unmade: each a copy of the template of the store's
-// layout (made anew for another layout), its header marking it an image
-// (IsActualLoadImage); a pass writes a record's values into its image as
-// into the record, which nothing else writes. An image thus holds every
-// byte of the record the pass would have written but for its header and
-// keys (what a record is taken with, RecordSlots::Take).
-struct ActualLoadImages {
-    Handle images[2] = {nullptr, nullptr};
-    uint64_t layout = 0;
-    size_t size = 0;
-
-    ActualLoadImages() = default;
-    ActualLoadImages(ActualLoadImages&& other) noexcept
-        : images{std::exchange(other.images[0], nullptr), std::exchange(other.images[1], nullptr)},
-          layout(other.layout), size(other.size)
-    {
-    }
-    ActualLoadImages& operator=(ActualLoadImages&& other) noexcept
-    {
-        if (this != &other) {
-            Free();
-            images[0] = std::exchange(other.images[0], nullptr);
-            images[1] = std::exchange(other.images[1], nullptr);
-            layout = other.layout;
-            size = other.size;
-        }
-        return *this;
-    }
-    ~ActualLoadImages() { Free(); }
-
-    void Free()
-    {
-        for (Handle& image : images)
-            std::free(std::exchange(image, nullptr));
-    }
-
-    // The images of the store's layout, made when missing; null when they
-    // cannot be made.
-    [[gnu::always_inline]] Handle* Ready()
-    {
-        if (images[1] != nullptr && layout == StoreLayoutGeneration()) [[likely]]
-            return images;
-        return Make();
-    }
-
-    [[gnu::noinline]] Handle* Make()
-    {
-        Free();
-        const ItemType& type = ItemTypes[IT_LAYRESXX];
-        if (type.templateItem == nullptr || type.itemSize <= static_cast<int>(sizeof(Item)))
-            return nullptr;
-        const size_t size = static_cast<size_t>(type.itemSize);
-        for (Handle& image : images) {
-            if ((image = static_cast<Handle>(std::malloc(size))) == nullptr) {
-                Free();
-                return nullptr;
-            }
-            std::memcpy(image, type.templateItem, size);
-            *image = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, image, nullptr};
-        }
-        layout = StoreLayoutGeneration();
-        this->size = size;
-        return images;
-    }
-};
-
-// An entry of a block, as PendingLayerEntry holds it but without default
-// values: runs of entries are copied as bytes.
-struct Entry {
-    Handle record;
-    int loadType;
-    int inputs;
-
-    operator PendingLayerEntry() const { return {record, loadType, inputs}; }
-};
-static_assert(std::is_trivial_v<Entry>);
-
-// A layer pass's inputs of its deferred items, with their loading (null
-// once they are dropped). Those of the deferred items of the thermal and
-// moisture terms (differences) hold only their differences, and the place of
-// the inputs of the layer pass that found them (pass, else -1).
-struct DeferredInputs {
-    Handle loading = nullptr;
-    LayerResponseInputs inputs;
-    bool differences = false;
-    int pass = -1;
-
-    DeferredInputs() = default;
-    // A layer pass's inputs, copied in place.
-    DeferredInputs(Handle passLoading, const LayerResponseInputs& passInputs)
-        : loading(passLoading), inputs(passInputs)
-    {
-    }
-};
-
-// The pending block of a layer result: its entries in order, those with a
-// record among them again (records, which the readers of the records walk
-// without passing the deferred ones), the inputs its deferred entries name,
-// the loading of every entry while they all have one (oneLoading), and the
-// layer failure result that follows the entries, with its loading: an item
-// linked nowhere until the block's items are created (PendLayerFailureResult).
-// A block with a failure result takes no more entries.
-struct Block {
-    std::vector<Entry> entries;
-    std::vector<PendingLayerEntry> records;
-    std::vector<DeferredInputs> inputs;
-    Handle loading = nullptr;
-    bool oneLoading = true;
-    Handle failure = nullptr;
-    Handle failureLoading = nullptr;
-    // Dropped, cleared and left in blocks for the next block of its key.
-    bool released = false;
-    // Its key in blocks, null while it is in none (OwnedBlock).
-    Handle owner = nullptr;
-    // The load types of its deferred entries of the thermal and moisture
-    // terms, and their loading while they all have one (else
-    // differencesOneLoading is false and the entries tell).
-    uint64_t differencesTypes = 0;
-    Handle differencesLoading = nullptr;
-    bool differencesOneLoading = true;
-    // How many of its inputs hold differences, and the place of the last.
-    int differencesInputsCount = 0;
-    int lastDifferencesInputs = -1;
-    // The records of its entries when it was last released in place, kept
-    // for its next pass to take before the spare slots (their values are
-    // those of given-back records: the pass writes them as it writes those).
-    std::vector<PendingLayerEntry> keptRecords;
-    // What the terms' deferral of the layers (DeferOwedDifferencesOfLayers)
-    // appended to the block while it was empty, when its entries and inputs
-    // begin with that still: the deferral's stamp (owedStamp, else 0) and
-    // its count of entries (owedEntries; one inputs). Any other write into
-    // those entries or inputs sets the stamp to 0.
-    uint64_t owedStamp = 0;
-    int owedEntries = 0;
-    // While released in place, the stamp of what its entries and inputs
-    // still hold, the deferral's only (else 0, and they are empty): only a
-    // deferral of the same stamp takes them up again; a block taken up
-    // otherwise (Revive) is emptied first.
-    uint64_t heldOwedStamp = 0;
-
-    // Empties the entries and inputs, and what they held, with the notes
-    // of a load-only pend that a drop leaves with them (ForgetPendNotes).
-    void DropHeld()
-    {
-        entries.clear();
-        inputs.clear();
-        heldOwedStamp = 0;
-        heldPattern.reset();
-        ForgetPendNotes();
-    }
-
-    // Forgets what a pend noted of its entries: the pass's note, the
-    // deferral's stamp, the records left unmade and the differences.
-    void ForgetPendNotes()
-    {
-        passRecordsRun = 0;
-        owedStamp = 0;
-        ForgetUnmade();
-        ForgetDifferences();
-        differencesInputsCount = 0;
-        lastDifferencesInputs = -1;
-    }
-
-    // Of a load-only pend (PendLoadOnlyLayerResponses): its source, which
-    // holds the images its records of the actual loads left unmade are made
-    // from (while unmadeFromSource) and, with failureIsImage, the failure
-    // image that stands for its failure result; null for any other block.
-    std::shared_ptr<LoadOnlyLayerSource> loadOnly;
-    bool unmadeFromSource = false;
-    bool failureIsImage = false;
-    // The pattern whose entries and inputs the block holds as a load-only
-    // pend gave them (but for the records of those left unmade, once made,
-    // and entries and inputs appended after them), else null: kept while the
-    // block is released in place, for the next load-only pend of the pattern
-    // to take them up. Any other write into them resets it.
-    std::shared_ptr<const LoadOnlyLayerPattern> heldPattern;
-
-    // What LastLayerPassRecords gives: the records of the shear pass's load
-    // types that the last pend left for its loading, while passRecordsRun
-    // is layerPassRun and the block holds passRecordsCount records (0 when
-    // anything else changed them).
-    uint64_t passRecordsRun = 0;
-    Handle passRecordsLoading = nullptr;
-    size_t passRecordsCount = 0;
-    LayerPassRecords passRecords;
-    // The records of LLR_VAR_ACT and LLR_CONST_ACT among them (null where
-    // there is none), which hold their keys after the pass (passRecordsRun
-    // not 0).
-    Handle passActing[2] = {nullptr, nullptr};
-    // The records of later values that the last pend left unmade
-    // (PendingLayerKind::UnmadeRecordOfLaterValues), whose entries look
-    // deferred (no record, the pass's inputs) until a reader of the records
-    // has them made (MakeUnmadeRecords): how many, the place of the pend's
-    // first entry and, a byte each in order, the places of theirs after it;
-    // and whether the shear pass cleared the mechanical ones among them
-    // (ClearLayerPassRecords).
-    static constexpr int MAX_UNMADE = 8;
-    int unmadeCount = 0;
-    size_t unmadeFirst = 0;
-    uint64_t unmadeOffsets = 0;
-    bool unmadeMechanicalCleared = false;
-    // Of the records left unmade, those of the actual loads
-    // (PendingLayerKind::UnmadeRecordOfActualLoad), made from their images:
-    // bit 0 LLR_VAR_ACT's, bit 1 LLR_CONST_ACT's. passActing holds the
-    // images of those while the pass's note holds.
-    unsigned unmadeActual = 0;
-    ActualLoadImages actualImages;
-
-    // The place among the entries of the u-th record left unmade.
-    size_t UnmadePlace(int u) const { return unmadeFirst + (unmadeOffsets >> (8 * u) & 0xff); }
-
-    // Forgets the records left unmade, their entries gone or made.
-    void ForgetUnmade()
-    {
-        unmadeCount = 0;
-        unmadeMechanicalCleared = false;
-        unmadeActual = 0;
-        unmadeFromSource = false;
-    }
-
-    // Notes the loading of entries about to be appended.
-    void NoteLoading(Handle entryLoading)
-    {
-        if (entries.empty()) {
-            loading = entryLoading;
-            oneLoading = true;
-        } else if (entryLoading != loading) {
-            oneLoading = false;
-        }
-    }
-
-    // Notes a deferred entry of the thermal and moisture terms of the
-    // loading and load type about to be appended.
-    void NoteDifferences(Handle entryLoading, int loadType)
-    {
-        if (differencesTypes == 0)
-            differencesLoading = entryLoading;
-        else if (entryLoading != differencesLoading)
-            differencesOneLoading = false;
-        differencesTypes |= uint64_t{1} << loadType;
-    }
-
-    // Forgets the deferred entries of the terms noted.
-    void ForgetDifferences()
-    {
-        differencesTypes = 0;
-        differencesLoading = nullptr;
-        differencesOneLoading = true;
-    }
-
-    // Appends the entry (to records as well when it has one).
-    void Append(const PendingLayerEntry& entry)
-    {
-        passRecordsRun = 0;
-        entries.push_back({entry.record, entry.loadType, entry.inputs});
-        if (entry.record != nullptr)
-            records.push_back(entry);
-    }
-};
-
-// The load types whose layer items the transverse shear pass writes (a bit
-// a load type).
-constexpr uint64_t ShearPassTypes = uint64_t{1} << LLR_VAR_MECH | uint64_t{1} << LLR_VAR_ACT |
-                                    uint64_t{1} << LLR_CONST_MECH | uint64_t{1} << LLR_CONST_ACT |
-                                    uint64_t{1} << LLR_RES_MECH | uint64_t{1} << LLR_RES_ACT;
-static_assert(LLR_RES_ACT < 64 && LLR_RES_MECH < 64 && LLR_CONST_ACT < 64, "a bit a load type");
-
-// Makes the records the block leaves unmade (Block::unmade), see below.
-void MakeUnmadeRecords(Block& block, Handle* passRecords = nullptr, size_t passFirst = 0);
-
-// Makes them when the block leaves any.
-[[gnu::always_inline]] inline void MakeAnyUnmadeRecords(Block& block)
-{
-    if (block.unmadeCount != 0)
-        MakeUnmadeRecords(block);
-}
-
-// MakeAnyUnmadeRecords for a pend that misses a record, whose entries begin
-// at first: each made record at its item's place in records.
-inline void MakeAnyUnmadeRecordsOfPend(Block& block, Handle* records, size_t first)
-{
-    if (block.unmadeCount != 0)
-        MakeUnmadeRecords(block, records, first);
-}
-
 // The blocks' records of LastLayerPassRecords hold for this run only (at 0
 // for none).
 uint64_t layerPassRun = 1;
 
-// The block of each layer result with pending children; the map nodes of
-// dropped blocks, with their storage, are kept for the next ones. The slots outlive the blocks,
-// which give theirs back at exit.
+// The slots, defined before the blocks (below), outlive them: the blocks give
+// theirs back at exit.
 RecordSlots slots;
+
+} // namespace pending_blocks
+
+namespace {
+
+bool recordsOn = true;
 
 // ---- pending layer failure results ----
 
@@ -552,6 +205,7 @@ struct SpareFailures {
     std::vector<Handle> setAside;
     uint64_t layout = 0;
 };
+
 SpareFailures& spareFailures = *new SpareFailures;
 
 // While raised, a pending failure result may be the current one of its
@@ -561,6 +215,10 @@ bool failuresMayBeCurrent = false;
 
 // The writer of pending failure results (SetPendingFailureWriter), or null.
 void (*pendingFailureWriter)(Handle failure, bool created) = nullptr;
+
+} // namespace
+
+namespace pending_blocks {
 
 // Gives up a pending failure result: kept, its texts and tables released
 // and its values those of a new item again, or freed.
@@ -641,6 +299,10 @@ void GiveUpFailure(Handle item)
     }
     spareFailures.items.push_back(item);
 }
+
+} // namespace pending_blocks
+
+namespace {
 
 // A new layer failure result as AllocItem makes one: a kept one of the
 // store's layout, else a new one; null when none can be made.
@@ -743,6 +405,7 @@ struct SetAsideSources {
     std::vector<std::shared_ptr<LoadOnlyLayerSource>> sources;
     std::vector<Handle> images;
 };
+
 SetAsideSources& setAsideSources = *new SetAsideSources;
 
 // Releases what a load-only pend left in the block: its failure image (the
@@ -755,107 +418,42 @@ SetAsideSources& setAsideSources = *new SetAsideSources;
         block.failureIsImage = false;
     }
     block.unmadeFromSource = false;
+    if (block.parked) {
+        block.parked = false;
+        block.loadOnly->parked = false;
+    }
     block.loadOnly.reset();
 }
 
-// The block's image of the record of an actual load (m 0 LLR_VAR_ACT, 1
-// LLR_CONST_ACT) left unmade, and the size of the block's images.
-struct ActualImage {
-    Handle image;
-    size_t size;
-};
-ActualImage ActualImageOf(const Block& block, int m, bool fromSource)
+} // namespace
+
+namespace pending_blocks {
+
+Blocks::~Blocks()
 {
-    if (fromSource)
-        return {block.loadOnly->actualImages[m], static_cast<size_t>(ItemTypes[IT_LAYRESXX].itemSize)};
-    return {block.actualImages.images[m], block.actualImages.size};
+    for (auto& [layerResult, block] : *this) {
+        for (const Entry& entry : block.entries)
+            if (entry.record != nullptr)
+                slots.Give(entry.record);
+        slots.GiveAll(block.keptRecords);
+        // Set aside without touching the store, which may be gone.
+        if (block.failureIsImage)
+            block.failure = nullptr;
+        if (block.loadOnly != nullptr)
+            setAsideSources.sources.push_back(std::move(block.loadOnly));
+        if (block.failure != nullptr)
+            spareFailures.setAside.push_back(std::exchange(block.failure, nullptr));
+    }
 }
 
-struct Blocks : std::unordered_map<Handle, Block> {
-    Blocks() = default;
-    Blocks(const Blocks&) = delete;
-    Blocks& operator=(const Blocks&) = delete;
-    ~Blocks()
-    {
-        for (auto& [layerResult, block] : *this) {
-            for (const Entry& entry : block.entries)
-                if (entry.record != nullptr)
-                    slots.Give(entry.record);
-            slots.GiveAll(block.keptRecords);
-            // Set aside without touching the store, which may be gone.
-            if (block.failureIsImage)
-                block.failure = nullptr;
-            if (block.loadOnly != nullptr)
-                setAsideSources.sources.push_back(std::move(block.loadOnly));
-            if (block.failure != nullptr)
-                spareFailures.setAside.push_back(std::exchange(block.failure, nullptr));
-        }
-    }
-};
 Blocks blocks;
 std::vector<Blocks::node_type> spareNodes;
 
-// A block last appended to, with the last child its parent had then: while
-// the parent still ends with that child, nothing has been appended after the
-// block, which is therefore still at the end. The last ones are kept, one a
-// place (LastBlockOf), so that passes that go from layer to layer find them;
-// all are forgotten when any block goes.
-struct LastBlock {
-    Handle parent = nullptr;
-    Handle lastChild = nullptr;
-    Block* block = nullptr;
-    uint64_t generation = 0; // lastBlockGeneration when it was kept
-};
-constexpr int LAST_BLOCK_PLACE_BITS = 7;
 std::array<LastBlock, size_t{1} << LAST_BLOCK_PLACE_BITS> lastBlocks;
-
-// The place of the parent's last block: the top bits of its address times
-// 2^64 / golden ratio, which spreads items of any size over the places.
-LastBlock& LastBlockOf(Handle parent)
-{
-    constexpr uint64_t Multiplier = 0x9E3779B97F4A7C15;
-    return lastBlocks[(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(parent)) * Multiplier) >>
-                      (64 - LAST_BLOCK_PLACE_BITS)];
-}
-
 // Starts at 1, so that no place holds a block of the current generation
 // before it is kept there.
 uint64_t lastBlockGeneration = 1;
-
-// The block in blocks of a parent, released or not, one a place as the last
-// blocks: a block found at the parent's place is the parent's while its
-// owner is the parent. Blocks stay where they are until exit (those taken
-// out of blocks wait in spareNodes), so the places never point at freed ones.
 std::array<Block*, size_t{1} << LAST_BLOCK_PLACE_BITS> ownedBlocks{};
-
-Block*& OwnedBlockPlace(Handle parent)
-{
-    constexpr uint64_t Multiplier = 0x9E3779B97F4A7C15;
-    return ownedBlocks[(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(parent)) * Multiplier) >>
-                       (64 - LAST_BLOCK_PLACE_BITS)];
-}
-
-// The parent's block in blocks (released or not), when its place holds it,
-// else null (it may still be in blocks).
-Block* OwnedBlock(Handle parent)
-{
-    Block* block = OwnedBlockPlace(parent);
-    return block != nullptr && block->owner == parent ? block : nullptr;
-}
-
-// The parent's block in blocks (released or not), or null.
-Block* BlockInBlocks(Handle parent)
-{
-    if (Block* owned = OwnedBlock(parent))
-        return owned;
-    auto found = blocks.find(parent);
-    return found != blocks.end() ? &found->second : nullptr;
-}
-
-void ForgetLastBlocks()
-{
-    ++lastBlockGeneration;
-}
 
 // The layer result's block in blocks unless released, or null.
 [[gnu::noinline]] Block* PendingBlockInBlocks(Handle layerResult)
@@ -864,28 +462,14 @@ void ForgetLastBlocks()
     return block != nullptr && !block->released ? block : nullptr;
 }
 
-// The pending block of the layer result, or null: the block last appended
-// to when it is the layer result's, without a map lookup.
-[[gnu::always_inline]] inline Block* FindBlock(Handle layerResult)
-{
-    if (const LastBlock& last = LastBlockOf(layerResult);
-        last.parent == layerResult && last.generation == lastBlockGeneration)
-        return last.block;
-    return PendingBlockInBlocks(layerResult);
-}
+} // namespace pending_blocks
+
+namespace {
 
 // FindBlock for a caller that seldom needs it.
 [[gnu::noinline]] Block* FindBlockOutOfLine(Handle layerResult)
 {
     return FindBlock(layerResult);
-}
-
-// Keeps the block as the last one appended to of the parent, which ends
-// with its block now.
-Block& KeepLastBlock(Handle parent, Block& block)
-{
-    LastBlockOf(parent) = {parent, LastCreatedChild(parent), &block, lastBlockGeneration};
-    return block;
 }
 
 // The values of a record into its item: everything after the item's header,
@@ -898,9 +482,17 @@ void WriteLayerRecord(Handle item, Handle record)
                 size - sizeof(Item));
 }
 
+} // namespace
+
+namespace pending_blocks {
+
 // Blocks left released in blocks: they stand for none, and are taken out
 // (SweepReleased) once there are many of them.
 size_t releasedCount = 0;
+
+} // namespace pending_blocks
+
+namespace {
 
 // Clears the block, its records given back and its failure result given up.
 // With keepRecords, the block keeps its records for its next pass instead,
@@ -953,25 +545,31 @@ void ReleaseBlock(Blocks::node_type&& node)
     spareNodes.push_back(std::move(node));
 }
 
+} // namespace
+
+namespace pending_blocks {
+
 // The stamp of the deferral that takes up the blocks it revives with what
 // they hold (0 outside DeferOwedDifferencesOfLayers).
 uint64_t takingUpStamp = 0;
 
-// Makes a released block a block of its key again, as it is.
-inline void Unrelease(Block& block)
-{
-    block.released = false;
-    --releasedCount;
-}
+} // namespace pending_blocks
+
+namespace {
 
 // Makes a released block a block of its key again, empty unless it holds
 // what the deferral taking it up appends (Block::heldOwedStamp).
 void Revive(Block& block)
 {
     Unrelease(block);
+    block.ForgetParked();
     if ((block.heldOwedStamp != 0 && block.heldOwedStamp != takingUpStamp) || block.heldPattern != nullptr)
         block.DropHeld();
 }
+
+} // namespace
+
+namespace pending_blocks {
 
 // Takes the released blocks out of blocks.
 [[gnu::noinline]] void SweepAllReleased()
@@ -991,12 +589,9 @@ void Revive(Block& block)
     releasedCount = 0;
 }
 
-// Takes the released blocks out of blocks once they are many.
-[[gnu::always_inline]] inline void SweepReleased()
-{
-    if (releasedCount > 64 && releasedCount > blocks.size() / 2) [[unlikely]]
-        SweepAllReleased();
-}
+} // namespace pending_blocks
+
+namespace {
 
 // The items of the entries, appended to the layer result at the block's
 // place in the entries' order: a record's with its values, a deferred one's
@@ -1093,6 +688,10 @@ void DropLayerRecords(Handle layerResult)
     SweepReleased();
 }
 
+} // namespace
+
+namespace pending_blocks {
+
 // Gives back the records of a load-only pend's block made since the pend,
 // their entries left unmade again, and those it kept from an earlier pass.
 [[gnu::noinline]] void GiveBackLoadOnlyRecords(Block& block)
@@ -1112,23 +711,9 @@ void DropLayerRecords(Handle layerResult)
     }
 }
 
-// The block's part of DropLoadOnlyInPlace: its records given back, its
-// failure image and source let go, the block released where it is.
-[[gnu::always_inline]] inline void ReleaseLoadOnlyInPlace(Block& block)
-{
-    if (!block.records.empty() || !block.keptRecords.empty()) [[unlikely]]
-        GiveBackLoadOnlyRecords(block);
-    if (block.heldPattern == nullptr) [[unlikely]]
-        block.DropHeld();
-    if (block.failure != nullptr && !block.failureIsImage)
-        GiveUpFailure(block.failure);
-    block.failure = nullptr;
-    block.failureIsImage = false;
-    block.failureLoading = nullptr;
-    block.loadOnly.reset();
-    block.released = true;
-    ++releasedCount;
-}
+} // namespace pending_blocks
+
+namespace {
 
 // Drops a load-only pend's block (Block::loadOnly), all of it of the
 // loading: released where it is, with its entries and inputs kept while they
@@ -1153,22 +738,13 @@ void DropLayerRecords(Handle layerResult)
     ForgetPendingChildren(layerResult);
 }
 
-// The layer results and blocks of the last PendLoadOnlyLayerResponsesOfLayers,
-// in its order, for the edit's drop of them all (DropLoadOnlyLayerPends);
-// each still the layer result's pend while the block's owner is the layer
-// result and the block is not released (a block stays where it is until
-// exit, and a layer result freed or made has its block released first).
-struct LoadOnlyPend {
-    Handle layerResult;
-    Block* block;
-};
-std::vector<LoadOnlyPend> loadOnlyPends;
-
 // The blocks hold load responses and layer failure results: a walk for items
 // of any type has them created.
 const PendingChildrenProducer LayerRecordProducer = {CreateLayerItems, DropLayerRecords, -1};
 
-Block& NewBlockAtEnd(Handle layerResult);
+} // namespace
+
+namespace pending_blocks {
 
 // The block of the layer result to append to: its pending block when that
 // is at the end of its children, else a new one (any earlier block created
@@ -1249,6 +825,10 @@ Block& BlockAtEnd(Handle layerResult)
     OwnedBlockPlace(layerResult) = &place->second;
     return KeepLastBlock(layerResult, place->second);
 }
+
+} // namespace pending_blocks
+
+namespace {
 
 // The entries that PendLayerResponses appends for a list of items whose
 // deferred ones and records of later values name the inputs at a place, with
@@ -1636,6 +1216,10 @@ struct ShearZerosPlace {
     }
 };
 
+} // namespace
+
+namespace pending_blocks {
+
 // Makes the records the block leaves unmade, in the order of their entries:
 // each a new record with its keys (the loading of its inputs) and, unless it
 // is a mechanical one that the shear pass has not cleared, +0 at the
@@ -1717,6 +1301,10 @@ struct ShearZerosPlace {
     if (noted)
         block.passRecordsCount = block.records.size();
 }
+
+} // namespace pending_blocks
+
+namespace {
 
 // Refills the block, released in place, with the records it keeps
 // (Block::keptRecords), one an item at the places, in their order, as
@@ -2296,396 +1884,7 @@ void SetPendingFailureWriter(void (*writer)(Handle failure, bool created))
     pendingFailureWriter = writer;
 }
 
-// ---- deferred items of the thermal and moisture terms ----
-//
-// Their differences sit in inputs of their own, shared by the deferred
-// items of one loading that a layer result's block gets from one load
-// response; a layer pass that finds them has them take their point values
-// from its inputs (PendLayerResponses).
-
-namespace {
-
-// True when the entry is a deferred item of the thermal and moisture terms
-// of the loading.
-bool IsDeferredDifferences(const Block& block, const Entry& entry, Handle loading)
-{
-    return entry.record == nullptr && block.inputs[entry.inputs].differences &&
-           block.inputs[entry.inputs].loading == loading;
-}
-
-// Appends a deferred item of the loading and load type, whose differences
-// sit in the slot (part, quantity), to the block, at the end of its layer
-// result's children: into the inputs of the terms' differences of the
-// loading last added, unless a layer pass has added its own since. Returns
-// the place of those inputs.
-[[gnu::always_inline]] inline int AppendDeferredDifferences(Block& block, Handle loading, int loadType, int part,
-                                                            int quantity, const std::array<double, 3>& differences)
-{
-    block.NoteLoading(loading);
-    if (block.inputs.empty() || !block.inputs.back().differences || block.inputs.back().loading != loading ||
-        block.inputs.back().pass >= 0) {
-        DeferredInputs& added = block.inputs.emplace_back();
-        added.loading = loading;
-        added.differences = true;
-        ++block.differencesInputsCount;
-        block.lastDifferencesInputs = static_cast<int>(block.inputs.size()) - 1;
-    }
-    const int place = static_cast<int>(block.inputs.size()) - 1;
-    block.owedStamp = 0;
-    block.inputs[place].inputs.differences[part][quantity] = differences;
-    block.NoteDifferences(loading, loadType);
-    block.entries.push_back({nullptr, loadType, place});
-    return place;
-}
-
-// AppendDeferredDifferences to the block kept in place while it is still the
-// block at the end of the layer result's children: no block has gone since
-// (any that goes forgets the last blocks) and the layer result still ends
-// with the child it ended with then, as BlockAtEnd checks its last blocks;
-// else to BlockAtEnd, which place keeps then. While the block has got no
-// inputs since, the item's differences go into the inputs of the last
-// append, for the same loading: a block that gets inputs, or whose entries
-// of a loading go, changes its count of inputs or forgets the last blocks.
-[[gnu::always_inline]] inline void AppendAtKeptBlock(Handle layerResult, Handle loading, int loadType, int part,
-                                                     int quantity, const std::array<double, 3>& differences,
-                                                     DeferredDifferencesPlace& place)
-{
-    if (place.parent == layerResult && place.block != nullptr && place.generation == lastBlockGeneration &&
-        place.lastChild == LastCreatedChild(layerResult) && static_cast<Block*>(place.block)->failure == nullptr) {
-        Block& block = *static_cast<Block*>(place.block);
-        if (place.loading == loading && block.inputs.size() == place.inputsCount) {
-            block.owedStamp = 0;
-            block.inputs[place.inputs].inputs.differences[part][quantity] = differences;
-            // The last append noted the loading of these inputs, and no
-            // entry has gone since.
-            block.differencesTypes |= uint64_t{1} << loadType;
-            block.entries.push_back({nullptr, loadType, place.inputs});
-            return;
-        }
-        place.inputs = AppendDeferredDifferences(block, loading, loadType, part, quantity, differences);
-        place.loading = loading;
-        place.inputsCount = block.inputs.size();
-        return;
-    }
-    Block& block = BlockAtEnd(layerResult);
-    place.parent = layerResult;
-    place.block = &block;
-    place.lastChild = LastCreatedChild(layerResult);
-    place.generation = lastBlockGeneration;
-    place.inputs = AppendDeferredDifferences(block, loading, loadType, part, quantity, differences);
-    place.loading = loading;
-    place.inputsCount = block.inputs.size();
-}
-
-} // namespace
-
-bool DeferLayerDifferences(Handle layerResult, Handle loading, int loadType, const std::array<double, 3>& differences,
-                           bool earlier)
-{
-    int part = 0, quantity = 0;
-    if (layerResult == nullptr || !DifferencesSlot(loadType, part, quantity))
-        return false;
-    if (earlier) {
-        auto found = blocks.find(layerResult);
-        if (found == blocks.end() || found->second.released)
-            return false;
-        Block& block = found->second;
-        for (const Entry& entry : block.entries)
-            if (entry.loadType == loadType && IsDeferredDifferences(block, entry, loading)) {
-                block.owedStamp = 0;
-                block.heldPattern.reset();
-                block.inputs[entry.inputs].inputs.differences[part][quantity] = differences;
-                return true;
-            }
-        return false;
-    }
-    AppendDeferredDifferences(BlockAtEnd(layerResult), loading, loadType, part, quantity, differences);
-    return true;
-}
-
-bool DeferLayerDifferencesAt(Handle layerResult, Handle loading, int loadType,
-                             const std::array<double, 3>& differences, DeferredDifferencesPlace& place)
-{
-    int part = 0, quantity = 0;
-    if (layerResult == nullptr || !DifferencesSlot(loadType, part, quantity))
-        return false;
-    AppendAtKeptBlock(layerResult, loading, loadType, part, quantity, differences, place);
-    return true;
-}
-
-[[gnu::flatten]] void DeferOwedLayerDifferences(Handle layerResult, Handle loading, const OwedLayerDifferences& owed,
-                                                DeferredDifferencesPlace& place)
-{
-    int part = 0, quantity = 0;
-    if (layerResult == nullptr || owed.count == 0 || !DifferencesSlot(owed.loadTypes[0], part, quantity))
-        return;
-    AppendAtKeptBlock(layerResult, loading, owed.loadTypes[0], part, quantity, owed.differences[0], place);
-    // The block is still the one at the end of the layer result, and the
-    // inputs appended to the last of its inputs, of the loading: the next
-    // calls would find them kept in place.
-    Block& block = *static_cast<Block*>(place.block);
-    // The first noted the loading of the entries: the later ones, of the
-    // same loading, add their load types only. The differences' slots lie
-    // in order, part by part, without padding.
-    using Slots = std::array<double, 3>[2][2];
-    static_assert(sizeof(Slots) == 4 * sizeof(std::array<double, 3>));
-    char* slots = reinterpret_cast<char*>(&block.inputs[place.inputs].inputs.differences);
-    uint64_t laterTypes = 0;
-    for (int k = 1; k < owed.count; ++k) {
-        const int loadType = owed.loadTypes[k];
-        if (!DifferencesSlot(loadType, part, quantity))
-            continue;
-        std::memcpy(slots + (2 * part + quantity) * sizeof(std::array<double, 3>), &owed.differences[k],
-                    sizeof(std::array<double, 3>));
-        laterTypes |= uint64_t{1} << loadType;
-        block.entries.push_back({nullptr, loadType, place.inputs});
-    }
-    block.differencesTypes |= laterTypes;
-}
-
-namespace {
-
-// The stamp of the last terms' deferral of the layers, and what it appended
-// to an empty block: the loading, the load types of its entries in order and
-// the differences of its inputs. A deferral that appends other ones, bit for
-// bit, takes the next stamp.
-struct OwedStampKey {
-    uint64_t stamp = 0;
-    Handle loading = nullptr;
-    int entryCount = 0;
-    int loadTypes[4] = {};
-    std::array<double, 3> differences[2][2]{};
-};
-OwedStampKey owedStampKey;
-
-// The stamp of a deferral appending the entries (their load types) to new
-// inputs, added.
-uint64_t OwedStampOf(const DeferredInputs& added, const Entry* entries, int entryCount)
-{
-    OwedStampKey& key = owedStampKey;
-    bool same = key.stamp != 0 && key.loading == added.loading && key.entryCount == entryCount &&
-                std::memcmp(key.differences, added.inputs.differences, sizeof(key.differences)) == 0;
-    for (int e = 0; e < entryCount && same; ++e)
-        same = key.loadTypes[e] == entries[e].loadType;
-    if (same)
-        return key.stamp;
-    static uint64_t lastStamp = 0;
-    key.stamp = ++lastStamp;
-    key.loading = added.loading;
-    key.entryCount = entryCount;
-    for (int e = 0; e < entryCount; ++e)
-        key.loadTypes[e] = entries[e].loadType;
-    std::memcpy(key.differences, added.inputs.differences, sizeof(key.differences));
-    return key.stamp;
-}
-
-} // namespace
-
-// The owed differences and loading of the last terms' deferral of the
-// layers, bit for bit, and what it made of them: the inputs and entries
-// that every block gets, as one call a layer appends them to new inputs
-// (only the place of the inputs differs), the slots and values of the
-// differences, the load types of the entries (a bit each) and the stamp.
-struct OwedCall {
-    Handle loading = nullptr;
-    int count = -1;
-    int loadTypes[4] = {};
-    std::array<double, 3> differences[4]{};
-    DeferredInputs added;
-    Entry entries[4];
-    int slots[4] = {};
-    std::array<double, 3> values[4]{};
-    int entryCount = 0;
-    uint64_t types = 0;
-    uint64_t stamp = 0;
-
-    bool Same(Handle callLoading, const OwedLayerDifferences& owed) const
-    {
-        const size_t n = static_cast<size_t>(owed.count);
-        return count == owed.count && loading == callLoading &&
-               std::memcmp(loadTypes, owed.loadTypes, n * sizeof(int)) == 0 &&
-               std::memcmp(differences, owed.differences, n * sizeof(differences[0])) == 0;
-    }
-
-    // Makes the inputs and entries of the owed differences and loading.
-    [[gnu::noinline]] void Make(Handle callLoading, const OwedLayerDifferences& owed)
-    {
-        loading = callLoading;
-        count = owed.count;
-        std::memcpy(loadTypes, owed.loadTypes, static_cast<size_t>(owed.count) * sizeof(int));
-        std::memcpy(differences, owed.differences, static_cast<size_t>(owed.count) * sizeof(differences[0]));
-        added = DeferredInputs{};
-        added.loading = callLoading;
-        added.differences = true;
-        entryCount = 0;
-        types = 0;
-        int part = 0, quantity = 0;
-        for (int k = 0; k < owed.count; ++k) {
-            const int loadType = owed.loadTypes[k];
-            if (!DifferencesSlot(loadType, part, quantity))
-                continue;
-            added.inputs.differences[part][quantity] = owed.differences[k];
-            slots[entryCount] = 2 * part + quantity;
-            values[entryCount] = owed.differences[k];
-            entries[entryCount++] = {nullptr, loadType, -1};
-            types |= uint64_t{1} << loadType;
-        }
-        stamp = OwedStampOf(added, entries, entryCount);
-    }
-};
-OwedCall owedCall;
-
-void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loading, const OwedLayerDifferences& owed)
-{
-    int part = 0, quantity = 0;
-    if (owed.count == 0 || !DifferencesSlot(owed.loadTypes[0], part, quantity))
-        return;
-    // Owed differences and a loading that are the last call's, bit for bit,
-    // make the same inputs and entries, which the last call kept.
-    OwedCall& made = owedCall;
-    if (!made.Same(loading, owed))
-        made.Make(loading, owed);
-    const DeferredInputs& added = made.added;
-    Entry* const entries = made.entries;
-    const int entryCount = made.entryCount;
-    const uint64_t types = made.types;
-    const uint64_t stamp = made.stamp;
-    takingUpStamp = stamp;
-    for (HygroLayer* layer = layers; layer != layers + count; ++layer) {
-        if (layer->result == nullptr)
-            continue;
-        // The block this deferral appended to last, when it is still the
-        // layer result's in blocks (its owner), released in place with the
-        // layer result's pending children all dropped and holding what is
-        // appended below, is the block BlockAtEnd takes up: no last block of
-        // the layer result is kept since its release (which forgot the last
-        // blocks), so BlockAtEnd revives the layer result's block in blocks,
-        // found at its place or else through NewBlockAtEnd, which keeps it at
-        // its place as it is kept here. Blocks stay where they are until
-        // exit, so the pointer kept stays a block's.
-        Block* held = static_cast<Block*>(layer->deferred.block);
-        Block* taken = nullptr;
-        if (held != nullptr && held->owner == layer->result && held->released && held->heldOwedStamp == stamp &&
-            (layer->result->flags & ITEM_CHILDREN_PENDING) == 0) {
-            MarkChildrenPending(layer->result);
-            Unrelease(*held); // it holds what the deferral appends
-            OwnedBlockPlace(layer->result) = held;
-            taken = &KeepLastBlock(layer->result, *held);
-        }
-        Block& block = taken != nullptr ? *taken : BlockAtEnd(layer->result);
-        if (block.heldOwedStamp == stamp && !block.released) {
-            // Revived just now, the block holds what is appended below to
-            // its new inputs, but for the pass that found those: it is
-            // noted as the appending notes it.
-            block.heldOwedStamp = 0;
-            block.owedStamp = stamp;
-            block.owedEntries = entryCount;
-            block.inputs.front().pass = -1;
-            block.loading = loading;
-            block.oneLoading = true;
-            block.differencesInputsCount = 1;
-            block.lastDifferencesInputs = 0;
-            block.NoteDifferences(loading, entries[0].loadType);
-            block.differencesTypes |= types;
-            layer->deferred = {layer->result, &block, LastCreatedChild(layer->result), lastBlockGeneration,
-                               loading,       0,      1};
-            continue;
-        }
-        // Appended to the empty block, the entries and inputs get the stamp.
-        block.owedStamp = block.inputs.empty() && block.entries.empty() ? stamp : 0;
-        block.owedEntries = entryCount;
-        block.NoteLoading(loading);
-        if (block.inputs.empty() || !block.inputs.back().differences || block.inputs.back().loading != loading ||
-            block.inputs.back().pass >= 0) {
-            block.inputs.push_back(added);
-            ++block.differencesInputsCount;
-            block.lastDifferencesInputs = static_cast<int>(block.inputs.size()) - 1;
-        } else {
-            // Into the inputs of the last append, slot by slot in the
-            // order of the calls.
-            std::array<double, 3>* into = &block.inputs.back().inputs.differences[0][0];
-            for (int e = 0; e < entryCount; ++e)
-                into[made.slots[e]] = made.values[e];
-        }
-        const int place = static_cast<int>(block.inputs.size()) - 1;
-        block.NoteDifferences(loading, entries[0].loadType);
-        block.differencesTypes |= types;
-        // At most four entries, each a term's load type.
-#pragma GCC unroll 4
-        for (int e = 0; e < 4; ++e)
-            entries[e].inputs = place;
-        block.entries.insert(block.entries.end(), entries, entries + entryCount);
-        layer->deferred = {layer->result, &block, LastCreatedChild(layer->result), lastBlockGeneration,
-                           loading,       place,  block.inputs.size()};
-    }
-    takingUpStamp = 0;
-}
-
-void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferencesToDefer* layers, int count)
-{
-    int part = 0, quantity = 0;
-    if (!DifferencesSlot(loadType, part, quantity))
-        return;
-    for (const LayerDifferencesToDefer* layer = layers; layer != layers + count; ++layer)
-        if (layer->layerResult != nullptr)
-            AppendAtKeptBlock(layer->layerResult, loading, loadType, part, quantity, layer->differences,
-                              *layer->place);
-}
-
-Handle DifferencesStandIn(int loadType)
-{
-    return StandIn(loadType);
-}
-
-void DeferredLayerDifferences(Handle layerResult, Handle loading, Handle* items)
-{
-    // The block last appended to, which the terms' is until the layer pass
-    // appends, is taken without a lookup.
-    const Block* kept = nullptr;
-    if (const LastBlock& last = LastBlockOf(layerResult);
-        last.parent == layerResult && last.generation == lastBlockGeneration)
-        kept = last.block;
-    else if (auto found = blocks.find(layerResult); found != blocks.end() && !found->second.released)
-        kept = &found->second;
-    if (kept == nullptr)
-        return;
-    const Block& block = *kept;
-    const DeferredInputs* inputs = block.inputs.data();
-    for (const Entry& entry : block.entries)
-        if (entry.record == nullptr) {
-            const DeferredInputs& source = inputs[entry.inputs];
-            if (source.differences && source.loading == loading && items[entry.loadType] == nullptr)
-                items[entry.loadType] = StandIn(entry.loadType);
-        }
-}
-
-const LayerResponseInputs* PendingLayerPassInputs(Handle layerResult, Handle loading)
-{
-    const Block* block = FindBlock(layerResult);
-    if (block == nullptr)
-        return nullptr;
-    for (auto input = block->inputs.rbegin(); input != block->inputs.rend(); ++input)
-        if (input->loading == loading && !input->differences)
-            return &input->inputs;
-    return nullptr;
-}
-
-// ---- load-only layer blocks ----
-
-namespace {
-
-// The pass run of a pass's note that has ended and is no run's: what the
-// notes of a complete run's blocks hold once its shear pass has ended
-// (LastLayerPassRecords gives nothing, PendingLayerRecords with acting
-// records gives the noted ones). Runs count up from 1 and never reach it.
-constexpr uint64_t EndedPassRun = ~uint64_t{0};
-
-// The loading key of a layer failure result.
-struct FailureLoadingKey {
-    VarAtPlace<Handle> loading{VRY_fLoading};
-};
-
-} // namespace
+// ---- images of load-only pends ----
 
 namespace {
 
@@ -2763,223 +1962,4 @@ LoadOnlyLayerSource::~LoadOnlyLayerSource()
     for (Handle image : actualImages)
         FreeLoadOnlyImage(image, layout);
     FreeLoadOnlyImage(failure, layout);
-}
-
-std::shared_ptr<LoadOnlyLayerSource> LoadOnlyLayerSourceOf(Handle layerResult, Handle loading)
-{
-    if (layerResult == nullptr || (layerResult->flags & ITEM_CHILDREN_PENDING) == 0)
-        return nullptr;
-    const Block* found = BlockInBlocks(layerResult);
-    if (found == nullptr || found->released)
-        return nullptr;
-    const Block& block = *found;
-    if (!block.records.empty() || !block.oneLoading || block.loading != loading ||
-        (block.differencesTypes != 0 && (!block.differencesOneLoading || block.differencesLoading != loading)))
-        return nullptr;
-    const int inputsCount = static_cast<int>(block.inputs.size());
-    for (const Entry& entry : block.entries)
-        if (entry.record != nullptr || entry.inputs < 0 || entry.inputs >= inputsCount)
-            return nullptr;
-    std::shared_ptr<const ResponseMidPlanes> midPlanes;
-    for (const DeferredInputs& inputs : block.inputs) {
-        if (inputs.loading != loading || (inputs.inputs.midPlanes != nullptr && midPlanes != nullptr &&
-                                          inputs.inputs.midPlanes != midPlanes))
-            return nullptr;
-        if (inputs.inputs.midPlanes != nullptr)
-            midPlanes = inputs.inputs.midPlanes;
-    }
-    // The images of the records of the actual loads left unmade, which the
-    // pass's note names.
-    const bool imagesOfLayout = block.unmadeFromSource || block.actualImages.layout == StoreLayoutGeneration();
-    Handle images[2] = {nullptr, nullptr};
-    for (int m = 0; m < 2; ++m)
-        if ((block.unmadeActual >> m & 1) != 0 &&
-            (!imagesOfLayout || (images[m] = ActualImageOf(block, m, block.unmadeFromSource).image) == nullptr))
-            return nullptr;
-    const bool noted = block.passRecordsRun != 0;
-    if (noted && (block.passRecordsLoading != loading || block.passRecordsCount != 0 ||
-                  block.passRecords.mechanical[0] != nullptr || block.passRecords.mechanical[1] != nullptr ||
-                  block.passActing[0] != images[0] || block.passActing[1] != images[1]))
-        return nullptr;
-    auto pattern = std::make_shared<LoadOnlyLayerPattern>();
-    pattern->entries.reserve(block.entries.size());
-    for (const Entry& entry : block.entries)
-        pattern->entries.push_back({nullptr, entry.loadType, entry.inputs});
-    pattern->inputs.reserve(block.inputs.size());
-    for (const DeferredInputs& inputs : block.inputs) {
-        LoadOnlyLayerInputs& kept = pattern->inputs.emplace_back();
-        kept.inputs = inputs.inputs;
-        kept.inputs.midPlanes = nullptr;
-        kept.differences = inputs.differences;
-        kept.pass = inputs.pass;
-        kept.takesMidPlanes = inputs.inputs.midPlanes != nullptr;
-    }
-    pattern->unmadeCount = block.unmadeCount;
-    pattern->unmadeFirst = block.unmadeFirst;
-    pattern->unmadeOffsets = block.unmadeOffsets;
-    pattern->unmadeActual = block.unmadeActual;
-    pattern->unmadeMechanicalCleared = block.unmadeMechanicalCleared;
-    pattern->differencesTypes = block.differencesTypes;
-    pattern->differencesInputsCount = block.differencesInputsCount;
-    pattern->lastDifferencesInputs = block.lastDifferencesInputs;
-    pattern->passNoted = noted;
-    pattern->passTypes = noted ? block.passRecords.types : 0;
-    auto source = std::make_shared<LoadOnlyLayerSource>();
-    source->layout = StoreLayoutGeneration();
-    source->pattern = std::move(pattern);
-    source->midPlanes = std::move(midPlanes);
-    for (int m = 0; m < 2; ++m)
-        if (images[m] != nullptr && (source->actualImages[m] = NewLoadOnlyActualImage(images[m])) == nullptr)
-            return nullptr;
-    return source;
-}
-
-namespace {
-
-// PendLoadOnlyLayerResponses with the store's layout and the failure
-// result's loading key of it given.
-[[gnu::always_inline]] inline bool PendLoadOnlyLayer(Handle layerResult, Handle loading,
-                                                     const std::shared_ptr<LoadOnlyLayerSource>& source,
-                                                     const std::shared_ptr<const ResponseMidPlanes>& midPlanes,
-                                                     uint64_t layout, const FailureLoadingKey& failureKey)
-{
-    if (layerResult == nullptr || source == nullptr || source->pattern == nullptr ||
-        (layerResult->flags & ITEM_CHILDREN_PENDING) != 0 || source->layout != layout)
-        return false;
-    const LoadOnlyLayerPattern& pattern = *source->pattern;
-    // The images of the records of the actual loads left unmade, which the
-    // pass's note names.
-    Handle acting[2] = {nullptr, nullptr};
-    for (int m = 0; m < 2; ++m)
-        if ((pattern.unmadeActual >> m & 1) != 0 && (acting[m] = source->actualImages[m]) == nullptr)
-            return false;
-    // The layer result's block released in place is taken up as it is: the
-    // block of the source's last pend while it is still the layer result's,
-    // else the one at its place or in blocks, whose entries and inputs a
-    // layer result sharing its place must not cost it. Else one as
-    // BlockAtEnd would take.
-    Block* taken = static_cast<Block*>(source->block);
-    if (taken == nullptr || taken->owner != layerResult)
-        taken = BlockInBlocks(layerResult);
-    if (taken != nullptr && taken->released) {
-        MarkChildrenPending(layerResult);
-        Unrelease(*taken);
-        OwnedBlockPlace(layerResult) = taken;
-        KeepLastBlock(layerResult, *taken);
-    } else {
-        taken = &NewBlockAtEnd(layerResult);
-    }
-    source->block = taken;
-    Block& block = *taken;
-    if (!block.keptRecords.empty()) [[unlikely]] {
-        slots.GiveAll(block.keptRecords);
-        block.keptRecords.clear();
-    }
-    // Entries and inputs held from the last load-only pend of the pattern
-    // are taken as they are.
-    if (block.heldPattern != source->pattern || block.heldOwedStamp != 0 || !block.records.empty() ||
-        block.entries.size() != pattern.entries.size() || block.inputs.size() != pattern.inputs.size()) {
-        block.DropHeld();
-        slots.GiveAll(block.records);
-        block.records.clear();
-        block.entries.reserve(pattern.entries.size());
-        for (const PendingLayerEntry& entry : pattern.entries)
-            block.entries.push_back({nullptr, entry.loadType, entry.inputs});
-        block.inputs.resize(pattern.inputs.size());
-        for (size_t k = 0; k < pattern.inputs.size(); ++k) {
-            block.inputs[k].inputs = pattern.inputs[k].inputs;
-            block.inputs[k].differences = pattern.inputs[k].differences;
-        }
-        block.heldPattern = source->pattern;
-    }
-    DeferredInputs* inputs = block.inputs.data();
-    for (const LoadOnlyLayerInputs& kept : pattern.inputs) {
-        inputs->loading = loading;
-        inputs->pass = kept.pass;
-        if (kept.takesMidPlanes)
-            inputs->inputs.midPlanes = midPlanes;
-        ++inputs;
-    }
-    block.loading = loading;
-    block.oneLoading = true;
-    block.owedStamp = 0;
-    block.differencesTypes = pattern.differencesTypes;
-    block.differencesLoading = pattern.differencesTypes != 0 ? loading : nullptr;
-    block.differencesOneLoading = true;
-    block.differencesInputsCount = pattern.differencesInputsCount;
-    block.lastDifferencesInputs = pattern.lastDifferencesInputs;
-    block.unmadeCount = pattern.unmadeCount;
-    block.unmadeFirst = pattern.unmadeFirst;
-    block.unmadeOffsets = pattern.unmadeOffsets;
-    block.unmadeActual = pattern.unmadeActual;
-    block.unmadeMechanicalCleared = pattern.unmadeMechanicalCleared;
-    block.unmadeFromSource = pattern.unmadeActual != 0;
-    block.passRecordsRun = pattern.passNoted ? EndedPassRun : 0;
-    block.passRecordsLoading = loading;
-    block.passRecordsCount = 0;
-    block.passRecords.types = pattern.passTypes;
-    block.passRecords.mechanical[0] = block.passRecords.mechanical[1] = nullptr;
-    block.passActing[0] = acting[0];
-    block.passActing[1] = acting[1];
-    block.loadOnly = source;
-    if (Handle failure = source->failure) {
-        failureKey.loading.Set(failure, loading);
-        block.failure = failure;
-        block.failureIsImage = true;
-        block.failureLoading = loading;
-    }
-    return true;
-}
-
-} // namespace
-
-bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source)
-{
-    return source != nullptr && PendLoadOnlyLayer(layerResult, loading, source, source->midPlanes,
-                                                  StoreLayoutGeneration(), ForStoreLayout<FailureLoadingKey>());
-}
-
-int PendLoadOnlyLayerResponsesOfLayers(const Handle* layerResults, const std::shared_ptr<LoadOnlyLayerSource>* sources,
-                                       size_t count, Handle loading,
-                                       const std::shared_ptr<const ResponseMidPlanes>& midPlanes)
-{
-    const uint64_t layout = StoreLayoutGeneration();
-    const FailureLoadingKey& failureKey = ForStoreLayout<FailureLoadingKey>();
-    loadOnlyPends.clear();
-    for (size_t k = 0; k < count; ++k)
-        if (PendLoadOnlyLayer(layerResults[k], loading, sources[k], midPlanes, layout, failureKey))
-            loadOnlyPends.push_back({layerResults[k], static_cast<Block*>(sources[k]->block)});
-    return static_cast<int>(loadOnlyPends.size());
-}
-
-void DropLoadOnlyLayerPends(Handle laminate, Handle loading)
-{
-    if (loadOnlyPends.empty())
-        return;
-    size_t left = 0;
-    bool dropped = false;
-    for (const LoadOnlyPend& pend : loadOnlyPends) {
-        Block& block = *pend.block;
-        Handle result = pend.layerResult;
-        // The block first: while it is the layer result's pend, the layer
-        // result is alive. Then what DropPendingLayerResponses drops whole
-        // (DropLoadOnlyInPlace), under a layer of the laminate.
-        if (block.owner != result || block.released || block.loadOnly == nullptr) [[unlikely]]
-            continue;
-        if (!block.oneLoading || block.loading != loading || (result->flags & ITEM_CHILDREN_PENDING) == 0 ||
-            result->parent == nullptr || result->parent->type != IT_LAYER || result->parent->parent != laminate)
-            [[unlikely]] {
-            loadOnlyPends[left++] = pend;
-            continue;
-        }
-        if (!dropped)
-            ForgetLastBlocks();
-        dropped = true;
-        ReleaseLoadOnlyInPlace(block);
-        // The block is given up already: the store only clears the mark.
-        ForgetPendingChildren(result);
-    }
-    loadOnlyPends.resize(left);
-    if (dropped)
-        SweepReleased();
 }

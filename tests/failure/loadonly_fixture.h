@@ -92,7 +92,10 @@ inline std::string FirstDifference(const LoadOnlyValues& a, const LoadOnlyValues
 // CopyFirst copies the laminate first (the copy's values are read, then it
 // is freed). FirstPlyAlone finds the laminate's first-ply result of the
 // loading and reads its reserve factors, and nothing else, as a loop over
-// load cases does after each run.
+// load cases does after each run. OneLayerAlone walks the children of the
+// middle layer result of the stack and reads their values, and nothing
+// else: that layer's pending items are made, the other layers' stay
+// pending for the next edit to drop.
 enum class LoadOnlyReader {
     None,
     ResponseFirst,
@@ -101,7 +104,8 @@ enum class LoadOnlyReader {
     CountFirst,
     DeleteFirst,
     CopyFirst,
-    FirstPlyAlone
+    FirstPlyAlone,
+    OneLayerAlone
 };
 
 class LoadOnlyRunTest;
@@ -543,6 +547,22 @@ private:
         view.finders.push_back(line);
     }
 
+    void ReadOneLayerAlone(LoadOnlyView& view) const
+    {
+        const std::vector<Handle> results = LayerResults();
+        if (results.empty()) {
+            view.finders.push_back("one layer alone: no layer result");
+            return;
+        }
+        Handle result = results[results.size() / 2];
+        std::string forth = "one layer alone:";
+        for (Handle child = FirstChild(result); child != nullptr; child = child->next)
+            forth += std::string(" ") + ItemTypes[child->type].name;
+        view.walks.push_back(forth);
+        const TreePlaces tree(GetCurrentItem(IT_CASE));
+        Values(tree, {result}, view.values);
+    }
+
     void ReadLayers(Found& found, LoadOnlyView& view) const
     {
         for (Handle layer : Stack(laminate)) {
@@ -634,6 +654,10 @@ private:
             ReadFirstPlyAlone(view);
             return;
         }
+        if (reader == LoadOnlyReader::OneLayerAlone && !wholeCase) {
+            ReadOneLayerAlone(view);
+            return;
+        }
         Found found;
         auto responses = [&] { ReadResponses(found, view); };
         auto layers = [&] { ReadLayers(found, view); };
@@ -655,6 +679,7 @@ private:
         case LoadOnlyReader::DeleteFirst: deletion(), counts(), walks(), layers(), responses(), file(); break;
         case LoadOnlyReader::CopyFirst: copy(), responses(), layers(), counts(), walks(), file(); break;
         case LoadOnlyReader::FirstPlyAlone: ReadFirstPlyAlone(view), responses(), layers(), file(); break;
+        case LoadOnlyReader::OneLayerAlone: ReadOneLayerAlone(view), layers(), responses(), file(); break;
         case LoadOnlyReader::None: break;
         }
         Handle caseItem = GetCurrentItem(IT_CASE);

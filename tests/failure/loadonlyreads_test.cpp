@@ -79,6 +79,10 @@ TEST_F(LoadOnlyReadsTest, RunsAfterReadersTakeTheLoadOnlyPathAndReadersSeeTheSam
         Reads("Tsai-Wu, 8 layers, a result written", CRIT_TSAI_WU, eight, {R::FirstPlyAlone, R::LayerFirst}, 3,
               true),
         Reads("Tsai-Wu, 64 layers, each reader", CRIT_TSAI_WU, sixtyFour, each, 1, false),
+        // One layer's items made, the others' left pending, run after run.
+        Reads("Tsai-Wu, 8 layers, one layer alone", CRIT_TSAI_WU, eight, {R::OneLayerAlone, R::None}, 3, false),
+        Reads("Tsai-Wu, 64 layers, one layer alone", CRIT_TSAI_WU, sixtyFour, {R::OneLayerAlone, R::None}, 1,
+              false),
     };
     loadOnlyRunsTaken = &LoadOnlyRunsTaken;
     for (const ReadSequence& read : sequences) {

@@ -170,6 +170,17 @@ TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
                   {"one force alone", &T::OneForceLoad, Runs, R::LayerFirst},
                   {"bending alone again", &T::BendingLoad, Runs, R::None}},
                  1),
+        // One layer's items made by a look between load edits, the others
+        // left pending for the next edit to drop; edits without a run
+        // between runs, read before the next run.
+        Sequence("Tsai-Wu, 8 layers, one layer read between load edits", CRIT_TSAI_WU, eight,
+                 {{"variable load, one layer read", &T::VariableLoad, Runs, R::OneLayerAlone},
+                  {"constant load, not run", &T::ConstantLoad, NoRun, R::OneLayerAlone},
+                  {"variable load", &T::VariableLoad, Runs, R::None},
+                  {"both loads, one layer read", &T::BothLoads, Runs, R::OneLayerAlone},
+                  {"both loads, not run", &T::BothLoads, NoRun, R::None},
+                  {"variable load, one layer read", &T::VariableLoad, Runs, R::OneLayerAlone}},
+                 1),
     };
     loadOnlyRunsTaken = &LoadOnlyRunsTaken;
     for (const LoadOnlySequence& sequence : sequences)

@@ -11,6 +11,7 @@
 #include "support/failuresetup.h"
 #include "support/scratch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -117,6 +118,43 @@ protected:
             EXPECT_NE(results[k]->flags & ITEM_CHILDREN_PENDING, 0u) << "layer " << k;
         }
     }
+
+    // The layer results' pends of the sources they hold dropped, all pended
+    // again at once (PendLoadOnlyLayerResponsesOfLayers), then met by the
+    // reader (layer by layer, may be null) and dropped as a loading edit
+    // drops them (DropLoadOnlyLayerPends).
+    // The items the reader made are deleted after the drop, as the edit's
+    // walk deletes them.
+    void PendAllThenDropAsTheEdit(const std::function<void(size_t, Handle)>& reader)
+    {
+        ASSERT_NE(pendedSources, nullptr);
+        const Sources& sources = *pendedSources;
+        const std::vector<Handle> results = LayerResults();
+        ASSERT_EQ(results.size(), sources.size());
+        std::vector<std::vector<Handle>> created(results.size());
+        for (size_t k = 0; k < results.size(); ++k) {
+            DropPendingLayerResponses(results[k], loading);
+            for (Handle child = FirstChild(results[k]); child != nullptr; child = child->next)
+                created[k].push_back(child);
+        }
+        ASSERT_EQ(PendLoadOnlyLayerResponsesOfLayers(results.data(), sources.data(), results.size(), loading,
+                                                     sources[0]->midPlanes),
+                  static_cast<int>(results.size()));
+        if (reader)
+            for (size_t k = 0; k < results.size(); ++k)
+                reader(k, results[k]);
+        DropLoadOnlyLayerPends(laminate, loading);
+        for (size_t k = 0; k < results.size(); ++k)
+            for (Handle child = FirstChild(results[k]); child != nullptr;) {
+                Handle next = child->next;
+                if (std::find(created[k].begin(), created[k].end(), child) == created[k].end())
+                    DeleteStoreItem(child);
+                child = next;
+            }
+    }
+
+    // The sources of the reader's case under way.
+    const Sources* pendedSources = nullptr;
 
     // The case as a reader sees it, read in this order: the current items,
     // the saved file, then the tree.
@@ -225,12 +263,27 @@ TEST_F(LoadOnlyBlocksTest, ReadersSeeWhatTheCompleteRunsBlocksGive)
                      EXPECT_NE(entry.record, nullptr);
          },
          nullptr},
+        // The edit's drop keeps the blocks that hold what their pend gave
+        // them for the next pend of their sources; one whose records a
+        // reader had made, or whose items a reader had made, is given up.
+        {"pended again after the edit's drop", 2, [this] { PendAllThenDropAsTheEdit({}); }, nullptr},
+        {"pended again after the edit's drop, some records asked for first", 2,
+         [this] {
+             PendAllThenDropAsTheEdit([](size_t k, Handle result) {
+                 if (k % 2 == 1)
+                     (void)PendingLayerRecords(result);
+                 else if (k == 2)
+                     (void)CountChildItemsOfType(result, IT_LAYRESXX);
+             });
+         },
+         nullptr},
     };
     for (const Reader& reader : readers) {
         SCOPED_TRACE(reader.what);
         ScratchFolder folder;
         const Sources sources = SourcesOfACompleteRun();
         ASSERT_FALSE(HasFailure());
+        pendedSources = &sources;
 
         BuildAndRun();
         if (reader.read)
