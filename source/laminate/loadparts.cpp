@@ -793,6 +793,10 @@ bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const Pa
     return true;
 }
 
+// A clone for processors with AVX, of the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+[[gnu::target_clones("avx", "default")]]
+#endif
 void LamSumPartImages(const double* constantImage, const double* variableImage, double* sumImage)
 {
     // The operations of Zero and Combine of each term with the sign 1, value
@@ -800,13 +804,17 @@ void LamSumPartImages(const double* constantImage, const double* variableImage, 
     // images' order without reordering. Terms all zeros or undefined leave
     // the +0 of Zero; the first term added to it is 0 + each of its values,
     // which for a variable term of such values is +0 at each, as Zero left
-    // it.
+    // it. Combine adds 0 + ZeroIfUndefined(1 * ZeroIfUndefined(value)):
+    // 1 * x is x bit for bit (a NaN comes out quiet, as 0 + it does anyway)
+    // and is never DBL_MAX after the first ZeroIfUndefined, so that this is
+    // 0 + ZeroIfUndefined(value).
     const Pair one = Splat(1.0);
-    auto started = [one](Pair b) { return Splat(0.0) + ZeroIfUndefinedPair(one * ZeroIfUndefinedPair(b)); };
+    auto started = [](Pair b) { return Splat(0.0) + ZeroIfUndefinedPair(b); };
     auto to = [sumImage](int i, Pair result) {
-        sumImage[i] = result[0];
-        if (i + 1 < LAM_RESPONSE_VALUE_COUNT)
-            sumImage[i + 1] = result[1];
+        if (i + 2 <= LAM_RESPONSE_VALUE_COUNT)
+            std::memcpy(sumImage + i, &result, sizeof result);
+        else
+            sumImage[i] = result[0];
     };
     if (ZeroOrUndefinedValues(constantImage)) {
         CombinePairsTo(variableImage, variableImage, [&](Pair b, Pair) { return started(b); }, to);
