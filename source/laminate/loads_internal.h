@@ -766,7 +766,38 @@ struct KnownMatrix6 {
     bool multiplied = false;
     double lastX[6];
     double lastY[6];
+    // The elements other than 0 (of either sign) of each row of the
+    // assembly, bit j for column j, found with the assembly.
+    uint8_t rowElements[6];
+    // For the components other than 0 of the last x (bit j for x[j]; -1
+    // before any) of a finite matrix: whether no row has more than two
+    // elements other than 0 among those columns, and two places of each row
+    // that hold them (as MatVec6SortedTwoPerRow takes them).
+    int placesColumns = -1;
+    bool twoPerRow = false;
+    int places[12];
 };
+
+// Whether no row has more than two of its elements (rowElements, bit j for
+// column j) in the columns; places then gets two places of each row (of a
+// 6 x 6 matrix) that hold those.
+inline bool FindTwoPerRowPlaces(const uint8_t rowElements[6], unsigned columns, int places[12])
+{
+    for (int i = 0; i < 6; ++i) {
+        const unsigned held = rowElements[i] & columns;
+        if (std::popcount(held) > 2)
+            return false;
+        // The columns of those elements first, then others.
+        int count = 0;
+        for (int j = 0; j < 6 && count < 2; ++j)
+            if ((held >> j & 1) != 0)
+                places[2 * i + count++] = 6 * i + j;
+        for (int j = 0; j < 6 && count < 2; ++j)
+            if ((held >> j & 1) == 0)
+                places[2 * i + count++] = 6 * i + j;
+    }
+    return true;
+}
 
 inline thread_local KnownMatrix6 knownStiffness;
 inline thread_local KnownMatrix6 knownCompliance;
@@ -910,8 +941,34 @@ private:
         if (!kept.assembled) {
             Assemble6(kept.inputs, kept.inputs + 9, kept.inputs + 18, kept.values);
             kept.assembled = true;
+            for (int i = 0; i < 6; ++i) {
+                kept.rowElements[i] = 0;
+                for (int j = 0; j < 6; ++j)
+                    kept.rowElements[i] |= !(kept.values[6 * i + j] == 0.0) ? 1u << j : 0u;
+            }
+            kept.placesColumns = -1;
         }
-        MatVec6Sorted(kept.values, x, y);
+        // For a finite matrix and x, the products of an element 0 or of a
+        // component 0 are zeros of either sign. A laminate whose couplings
+        // are zeros (a symmetric lay-up) and whose shear is not coupled to
+        // the normal terms (a balanced one) has at most two other products
+        // in a row for the usual loads: the sums of those two are the sorted
+        // sums of the rows.
+        if (AllFinite(x, 6) && FiniteInputs(kept)) {
+            unsigned columns = 0;
+            for (int j = 0; j < 6; ++j)
+                columns |= x[j] != 0.0 ? 1u << j : 0u;
+            if (kept.placesColumns != static_cast<int>(columns)) {
+                kept.twoPerRow = FindTwoPerRowPlaces(kept.rowElements, columns, kept.places);
+                kept.placesColumns = static_cast<int>(columns);
+            }
+            if (kept.twoPerRow)
+                MatVec6SortedTwoPerRow(kept.values, kept.places, x, y);
+            else
+                MatVec6Sorted(kept.values, x, y);
+        } else {
+            MatVec6Sorted(kept.values, x, y);
+        }
         std::copy(x, x + 6, kept.lastX);
         std::copy(y, y + 6, kept.lastY);
         kept.multiplied = true;
