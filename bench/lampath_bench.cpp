@@ -34,7 +34,12 @@
 // layers' actual loads of a load-only run taken inline (in a clone for AVX)
 // and for the bottom, middle and top of a layer at once, the run's arrays
 // came from about 8,600 to 6,000 instructions on 8 layers and from 47,500 to
-// 27,200 on 64, the run to about 37,100 and 145,500.
+// 27,200 on 64, the run to about 37,100 and 145,500; with the sums of the
+// load parts' response images leaner and the product with the laminate's
+// compliance taking only the two products of a row that are not zeros where
+// no row has more, a run's arrays less the layers' actual loads came from
+// about 3,500 to 2,900 instructions, the run about 700 less on 8 and on 64
+// layers (35,430 -> 34,730 and about 128,600 -> 127,900).
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"

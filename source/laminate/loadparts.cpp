@@ -774,15 +774,17 @@ bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const Pa
         for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
             internalBits |= std::bit_cast<uint64_t>(part.internal[i]);
         const bool zeroInternal = internalBits == 0;
-        LamResponse internal;
-        if (zeroInternal)
-            internal.Zero();
-        else
-            internal = LamResponse::OfImage(part.internal);
         LamResponse mechanical = LamResponse::OfImage(mechanicalHeld);
         LamResponse actual;
-        if (!(definition->define == DefineForcesAndMoments && internal.IsZero() &&
+        // The internal response is made only where the definition reads it
+        // (that of Zero IsZero, one of an image not).
+        if (!(definition->define == DefineForcesAndMoments && zeroInternal &&
               mechanical.DefineFromComponents(actual, nullptr, part.components, terms))) {
+            LamResponse internal;
+            if (zeroInternal)
+                internal.Zero();
+            else
+                internal = LamResponse::OfImage(part.internal);
             actual.Zero();
             PartResponses responses{actual, mechanical, internal, terms, part.components};
             definition->define(responses);

@@ -239,7 +239,7 @@ struct ResponseLists {
 };
 
 // The lists for the store's layout while a ListsInScope lives, else null.
-inline thread_local const ResponseLists* listsInScope = nullptr;
+inline constinit thread_local const ResponseLists* listsInScope = nullptr;
 
 inline const ResponseLists& Lists()
 {
@@ -759,23 +759,23 @@ inline int AssembleLamMatrix6(int varP, int varQ, int varR, double out[36])
 // Each thread keeps its own.
 struct KnownMatrix6 {
     uint64_t generation = 0; // a new number whenever the inputs change, 0 before any
-    double inputs[27];
+    double inputs[27] = {};
     int finite = -1;
     bool assembled = false;
-    double values[36];
+    double values[36] = {};
     bool multiplied = false;
-    double lastX[6];
-    double lastY[6];
+    double lastX[6] = {};
+    double lastY[6] = {};
     // The elements other than 0 (of either sign) of each row of the
     // assembly, bit j for column j, found with the assembly.
-    uint8_t rowElements[6];
+    uint8_t rowElements[6] = {};
     // For the components other than 0 of the last x (bit j for x[j]; -1
     // before any) of a finite matrix: whether no row has more than two
     // elements other than 0 among those columns, and two places of each row
     // that hold them (as MatVec6SortedTwoPerRow takes them).
     int placesColumns = -1;
     bool twoPerRow = false;
-    int places[12];
+    int places[12] = {};
 };
 
 // Whether no row has more than two of its elements (rowElements, bit j for
@@ -799,9 +799,9 @@ inline bool FindTwoPerRowPlaces(const uint8_t rowElements[6], unsigned columns, 
     return true;
 }
 
-inline thread_local KnownMatrix6 knownStiffness;
-inline thread_local KnownMatrix6 knownCompliance;
-inline thread_local uint64_t knownMatrixGenerations = 0;
+inline constinit thread_local KnownMatrix6 knownStiffness;
+inline constinit thread_local KnownMatrix6 knownCompliance;
+inline constinit thread_local uint64_t knownMatrixGenerations = 0;
 
 // What the response operations read of the current laminate and its current
 // result, each looked up at its first use and then kept: the thickness and
@@ -1467,9 +1467,9 @@ struct KeptSums {
 
 inline thread_local KeptPart keptParts[2];
 inline thread_local KeptSums keptSums;
-inline thread_local uint64_t keptPartGenerations = 0;
+inline constinit thread_local uint64_t keptPartGenerations = 0;
 // The layout generation of the lists that the kept images were made for.
-inline thread_local uint64_t keptImagesLayout = 0;
+inline constinit thread_local uint64_t keptImagesLayout = 0;
 
 // The images of the part's kept thermal, moisture and internal responses,
 // and those of its kept mechanical response as read and its kept mechanical

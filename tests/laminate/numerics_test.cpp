@@ -532,6 +532,15 @@ bool SameSum(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
 }
 
+// The plain sorted sum of the products of row i of the 6 x 6 m with v.
+double PlainSortedRowSum(const std::vector<double>& m, const std::vector<double>& v, int i)
+{
+    std::vector<double> products;
+    for (int j = 0; j < 6; ++j)
+        products.push_back(m[6 * i + j] * v[j]);
+    return PlainSortedSum(products);
+}
+
 // Short series of random and special terms: zeros of both signs, subnormal,
 // huge and infinite values, a NaN, repeated values and values that (nearly)
 // cancel an earlier one, around the cut and around twice the cut.
@@ -627,10 +636,7 @@ TEST(MatVecSorted, SixBySixRowsWithZeroProductsEqualThePlainSortedSumBitForBit)
         std::vector<double> inPlace = v;
         MatVec6Sorted(m.data(), inPlace.data(), inPlace.data());
         for (int i = 0; i < 6; ++i) {
-            std::vector<double> products;
-            for (int j = 0; j < 6; ++j)
-                products.push_back(m[6 * i + j] * v[j]);
-            const double expected = PlainSortedSum(products);
+            const double expected = PlainSortedRowSum(m, v, i);
             EXPECT_TRUE(SameSum(out[i], expected)) << "round " << round << " row " << i << ": " << out[i];
             EXPECT_TRUE(SameSum(inPlace[i], expected)) << "round " << round << " row " << i << " in place";
         }
@@ -807,10 +813,7 @@ TEST(MatVecSorted, SixBySixRowsOfTwoProductsEqualThePlainSortedSumBitForBit)
         std::vector<double> inPlace = v;
         MatVec6SortedTwoPerRow(m.data(), places, inPlace.data(), inPlace.data());
         for (int i = 0; i < 6; ++i) {
-            std::vector<double> products;
-            for (int j = 0; j < 6; ++j)
-                products.push_back(m[6 * i + j] * v[j]);
-            const double expected = PlainSortedSum(products);
+            const double expected = PlainSortedRowSum(m, v, i);
             EXPECT_TRUE(SameSum(out[i], expected)) << "round " << round << " row " << i << ": " << out[i];
             EXPECT_TRUE(SameSum(inPlace[i], expected)) << "round " << round << " row " << i << " in place";
             EXPECT_TRUE(SameSum(full[i], expected)) << "round " << round << " row " << i << " full";
