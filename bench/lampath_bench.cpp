@@ -38,7 +38,12 @@
 // parking each layer's load-only block with its source, and the next pend of
 // that source giving the parked block the run's inputs alone, the item churn
 // of a run about 240 less on 8 layers and 2,200 less on 64 (37,950 -> 37,710
-// and 156,100 -> 153,800 measured on one build).
+// and 156,100 -> 153,800 measured on one build); with the sums of the
+// load parts' response images leaner and the product with the laminate's
+// compliance taking only the two products of a row that are not zeros where
+// no row has more, a run's arrays less the layers' actual loads came from
+// about 3,500 to 2,900 instructions, the run about 700 less on 8 and on 64
+// layers (35,430 -> 34,730 and about 128,600 -> 127,900).
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"

@@ -957,7 +957,12 @@ enum LoadResponseType : int {
 // The 27 doubles of a load-response item (IT_LAMLRSXX), ended by -1: N_x,
 // N_y, N_xy, M_x, M_y, M_xy, sig_x/y/s, sig_f_x/y/s, eps_x/y/s, eps_f_x/y/s,
 // kappa_x/y/s and the six transverse shear values.
-extern const int LamResponseVarList[];
+inline constexpr int LamResponseVarList[] = {
+    VRL_N_x,     VRL_N_y,     VRL_N_xy,    VRL_M_x,     VRL_M_y,     VRL_M_xy,    VRL_sig_x,
+    VRL_sig_y,   VRL_sig_s,   VRL_sig_f_x, VRL_sig_f_y, VRL_sig_f_s, VRL_eps_x,   VRL_eps_y,
+    VRL_eps_s,   VRL_eps_f_x, VRL_eps_f_y, VRL_eps_f_s, VRL_kappa_x, VRL_kappa_y, VRL_kappa_s,
+    VRL_cs_zx_t, VRL_cs_zx_b, VRL_cs_zx_m, VRL_cs_yz_t, VRL_cs_yz_b, VRL_cs_yz_m, -1,
+};
 
 // The 48 doubles of a layer load-response item (IT_LAYRESXX), ended by -1.
 extern const int LayerResponseVarList[];

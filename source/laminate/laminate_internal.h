@@ -1413,6 +1413,10 @@ Handle FindOrCreateLamResult(double theta);
 // places of the row. The same bits as MatVec3Sorted; out may be v.
 void MatVec3SortedTwoPerRow(const double* m, const int places[6], const double v[3], double out[3]);
 
+// The same for a 6 x 6 m (places[2 i], places[2 i + 1] in row i), as
+// MatVec6Sorted gives it.
+void MatVec6SortedTwoPerRow(const double* m, const int places[12], const double v[6], double out[6]);
+
 // MatVec3SortedTwoPerRow for out other than v, inline: each row's two
 // products summed from +0 where every row's sum surely passes the
 // cancellation cut of the sorted sums (1e-13) against the smaller of its

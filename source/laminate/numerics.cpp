@@ -642,18 +642,23 @@ void MatVec3Sorted(const double* m, const double v[3], double out[3])
     MultiplyVectorSorted<3>(m, v, out);
 }
 
-void MatVec3SortedTwoPerRow(const double* m, const int places[6], const double v[3], double out[3])
+namespace {
+
+// MatVec3SortedTwoPerRow and MatVec6SortedTwoPerRow for an N x N matrix.
+template <int N>
+void MultiplyVectorSortedTwoPerRow(const double* m, const int places[2 * N], const double v[N], double out[N])
 {
     // The products of the other elements are zeros of either sign, as v is
     // finite: their keys sort them first, and their sum from +0 is +0, which
     // passes every test of the cancellation cut, and +0 plus the first of the
     // two products is that product's sum from +0. So the sum is that of the
     // two products alone.
-    const double x[3] = {v[0], v[1], v[2]};
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) {
+    double x[N];
+    std::copy(v, v + N, x);
+#pragma GCC unroll 6
+    for (int i = 0; i < N; ++i) {
         const int p = places[2 * i], q = places[2 * i + 1];
-        const double a = m[p] * x[p - 3 * i], b = m[q] * x[q - 3 * i];
+        const double a = m[p] * x[p - N * i], b = m[q] * x[q - N * i];
         // Without a NaN among the terms or the sum (which fails the test),
         // adding them from +0 in either order gives the same sum, and the
         // smaller magnitude is that of the first sorted term: the sum that
@@ -664,6 +669,18 @@ void MatVec3SortedTwoPerRow(const double* m, const int places[6], const double v
         else
             out[i] = AddTwoSorted(a, b);
     }
+}
+
+} // namespace
+
+void MatVec3SortedTwoPerRow(const double* m, const int places[6], const double v[3], double out[3])
+{
+    MultiplyVectorSortedTwoPerRow<3>(m, places, v, out);
+}
+
+void MatVec6SortedTwoPerRow(const double* m, const int places[12], const double v[6], double out[6])
+{
+    MultiplyVectorSortedTwoPerRow<6>(m, places, v, out);
 }
 
 void MatVec6Sorted(const double* m, const double v[6], double out[6])

@@ -532,6 +532,15 @@ bool SameSum(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
 }
 
+// The plain sorted sum of the products of row i of the 6 x 6 m with v.
+double PlainSortedRowSum(const std::vector<double>& m, const std::vector<double>& v, int i)
+{
+    std::vector<double> products;
+    for (int j = 0; j < 6; ++j)
+        products.push_back(m[6 * i + j] * v[j]);
+    return PlainSortedSum(products);
+}
+
 // Short series of random and special terms: zeros of both signs, subnormal,
 // huge and infinite values, a NaN, repeated values and values that (nearly)
 // cancel an earlier one, around the cut and around twice the cut.
@@ -627,10 +636,7 @@ TEST(MatVecSorted, SixBySixRowsWithZeroProductsEqualThePlainSortedSumBitForBit)
         std::vector<double> inPlace = v;
         MatVec6Sorted(m.data(), inPlace.data(), inPlace.data());
         for (int i = 0; i < 6; ++i) {
-            std::vector<double> products;
-            for (int j = 0; j < 6; ++j)
-                products.push_back(m[6 * i + j] * v[j]);
-            const double expected = PlainSortedSum(products);
+            const double expected = PlainSortedRowSum(m, v, i);
             EXPECT_TRUE(SameSum(out[i], expected)) << "round " << round << " row " << i << ": " << out[i];
             EXPECT_TRUE(SameSum(inPlace[i], expected)) << "round " << round << " row " << i << " in place";
         }
@@ -754,6 +760,65 @@ TEST(MatVecSorted, RowsOfTwoProductsEqualTheFullSortedSumBitForBit)
             expectSame(m.data(), v.data(), "random");
     }
     EXPECT_GT(checked, 1000);
+}
+
+// MatVec6SortedTwoPerRow equals the plain sorted sum of each row's products
+// (and MatVec6Sorted) bit for bit, also in place, where every product but
+// those of the two places of its row is a zero of either sign: rows with at
+// most two elements other than 0 (of either sign) among the series' random
+// and special terms, times finite vectors; and finite full rows times
+// finite vectors whose components 0 leave at most two other products in a
+// row (as a symmetric, balanced laminate's compliance times resultants
+// without the moments about two axes), the places those two columns.
+TEST(MatVecSorted, SixBySixRowsOfTwoProductsEqualThePlainSortedSumBitForBit)
+{
+    SeriesMaker maker;
+    std::mt19937 pick{4142};
+    auto finite = [&maker](int n) {
+        std::vector<double> values = maker.Make(n);
+        for (double& value : values)
+            if (!std::isfinite(value))
+                value = 0.75;
+        return values;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        const bool zeroColumns = round % 2 == 1;
+        std::vector<double> m = zeroColumns ? finite(36) : maker.Make(36);
+        std::vector<double> v = finite(6);
+        int places[12];
+        if (zeroColumns) {
+            // Two columns of v kept, the others zeros of either sign.
+            const int first = int(pick() % 6), second = (first + 1 + int(pick() % 5)) % 6;
+            for (int j = 0; j < 6; ++j)
+                if (j != first && j != second)
+                    v[j] = pick() % 2 == 0 ? 0.0 : -0.0;
+            for (int i = 0; i < 6; ++i) {
+                places[2 * i] = 6 * i + (pick() % 2 == 0 ? first : second);
+                places[2 * i + 1] = 6 * i + (places[2 * i] == 6 * i + first ? second : first);
+            }
+        } else {
+            // Each row's two places, the row's other elements zeros.
+            for (int i = 0; i < 6; ++i) {
+                const int p = int(pick() % 6), q = (p + 1 + int(pick() % 5)) % 6;
+                places[2 * i] = 6 * i + p;
+                places[2 * i + 1] = 6 * i + q;
+                for (int j = 0; j < 6; ++j)
+                    if (j != p && j != q)
+                        m[6 * i + j] = pick() % 2 == 0 ? 0.0 : -0.0;
+            }
+        }
+        double out[6], full[6];
+        MatVec6SortedTwoPerRow(m.data(), places, v.data(), out);
+        MatVec6Sorted(m.data(), v.data(), full);
+        std::vector<double> inPlace = v;
+        MatVec6SortedTwoPerRow(m.data(), places, inPlace.data(), inPlace.data());
+        for (int i = 0; i < 6; ++i) {
+            const double expected = PlainSortedRowSum(m, v, i);
+            EXPECT_TRUE(SameSum(out[i], expected)) << "round " << round << " row " << i << ": " << out[i];
+            EXPECT_TRUE(SameSum(inPlace[i], expected)) << "round " << round << " row " << i << " in place";
+            EXPECT_TRUE(SameSum(full[i], expected)) << "round " << round << " row " << i << " full";
+        }
+    }
 }
 
 // Terms that cancel in mirrored pairs (term n-1-k the negation of term k, as
