@@ -756,23 +756,32 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
 {
     const double* minima = state->layerMinRF[kind];
     const int n = state->layerCount;
-    for (int i = 0; i < n; ++i)
-        if (!(std::fabs(minima[i]) < RF_CRIT))
-            return false;
+    if (n < 1)
+        return true;
+    auto ordinary = [](double value) { return std::fabs(value) < RF_CRIT; };
     // A few layers are sorted by insertion with their values beside them;
-    // a kept order puts them there as it is checked.
+    // a kept order puts them there as it is checked. A kept order passes
+    // over every minimum (it is a permutation), each checked ordinary on
+    // the way; a broken one leaves them to be checked before the sort.
     double sorted[LinearInsertionLimit];
     const bool few = n <= LinearInsertionLimit;
     bool keep = true;
-    if (few && n > 0)
-        sorted[0] = minima[order[0]];
+    double below = minima[order[0]];
+    bool allOrdinary = ordinary(below);
+    if (few)
+        sorted[0] = below;
     for (int s = 1; s < n && keep; ++s) {
-        const double below = minima[order[s - 1]];
         const double value = minima[order[s]];
         keep = below < value || (!(value < below) && order[s - 1] < order[s]);
+        allOrdinary = allOrdinary && ordinary(value);
         if (few)
             sorted[s] = value;
+        below = value;
     }
+    if (!keep)
+        allOrdinary = std::all_of(minima, minima + n, ordinary);
+    if (!allOrdinary)
+        return false;
     if (!keep && few) {
         for (int i = 0; i < n; ++i) {
             const double value = minima[i];
@@ -788,20 +797,26 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
         std::iota(order, order + n, 0);
         std::sort(order, order + n, [minima](int a, int b) { return minima[a] < minima[b]; });
     }
-    auto sortedAt = [&](int s) { return n <= LinearInsertionLimit ? sorted[s] : minima[order[s]]; };
-    int rank = 0;
-    for (int s = 0; s < n; ++s) {
-        if (s > 0) {
-            const double below = sortedAt(s - 1);
+    // Each value read once, the one before it kept.
+    auto rankSorted = [n, rankAt](auto sortedAt) {
+        int rank = 0;
+        double before = sortedAt(0);
+        rankAt[0] = 0;
+        for (int s = 1; s < n; ++s) {
             const double value = sortedAt(s);
-            if (std::bit_cast<uint64_t>(below) != std::bit_cast<uint64_t>(value)) {
-                if (std::fabs(value - below) <= SnapTolerance)
+            if (std::bit_cast<uint64_t>(before) != std::bit_cast<uint64_t>(value)) {
+                if (std::fabs(value - before) <= SnapTolerance)
                     return false;
                 ++rank;
             }
+            rankAt[s] = rank;
+            before = value;
         }
-        rankAt[s] = rank;
-    }
+        return true;
+    };
+    if (few ? !rankSorted([&sorted](int s) { return sorted[s]; })
+            : !rankSorted([minima, order](int s) { return minima[order[s]]; }))
+        return false;
     int* ranks = state->criticality[kind];
     for (int s = 0; s < n; ++s)
         ranks[order[s]] = rankAt[s];
@@ -1136,8 +1151,14 @@ public:
     {
         if (from == to || (frontNoted_ == 0 && used_ == 0))
             return;
-        Forget(to);
-        if (const int layer = FrontFind(from); layer >= 0) {
+        // As Forget(to), then FrontFind(from): the front holds a result at
+        // one layer at most, so one pass finds both before either changes.
+        const auto [layer, toLayer] = FrontFindBoth(from, to);
+        if (toLayer >= 0)
+            Release(TakeFrontNote(toLayer).rows);
+        else if (used_ != 0)
+            ForgetInTable(to);
+        if (layer >= 0) {
             // The result the note moved to is mostly looked up next (its
             // texts written at its creation).
             front_[layer].item = to;
@@ -1222,6 +1243,23 @@ private:
             if (front_[layer].item == item)
                 return layer;
         return -1;
+    }
+
+    // The layers of the front's rows the two distinct results are noted
+    // for, each -1 for none, in one pass.
+    std::pair<int, int> FrontFindBoth(Handle first, Handle second) const
+    {
+        int atFirst = -1;
+        int atSecond = -1;
+        if (frontNoted_ == 0)
+            return {atFirst, atSecond};
+        const int n = frontCount_;
+        for (int layer = 0; layer < n; ++layer) {
+            const Handle item = front_[layer].item;
+            atFirst = item == first ? layer : atFirst;
+            atSecond = item == second ? layer : atSecond;
+        }
+        return {atFirst, atSecond};
     }
 
     // Takes the front's note of the layer out, as the slot it stands for.

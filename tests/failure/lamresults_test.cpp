@@ -235,6 +235,35 @@ TEST_F(LamResultsTest, ManyLayersAreRankedByTheNumberOfMoreCriticalValues)
     EXPECT_EQ(ranks[PLAIN_RESULT_KIND][3], distinctCount);
 }
 
+// A step after one whose minima had the same order takes that order as it
+// finds it kept: a marker in the place of the largest minimum ranks as in a
+// first step (the critical one first, no value and infinity unranked).
+TEST_F(LamResultsTest, AStepKeepingTheLastOrderRanksAMarkerLast)
+{
+    const std::vector<double> ascending = {0.5, 1.0, 1.5, 2.0, 3.0};
+    struct Case {
+        const char* what;
+        double last;
+        std::vector<int> ranks;
+    } cases[] = {
+        {"ordinary", 4.0, {0, 1, 2, 3, 4}},
+        {"no value", DBL_MAX, {0, 1, 2, 3, UNRANKED_LAYER}},
+        {"infinite", DBL_INF, {0, 1, 2, 3, UNRANKED_LAYER}},
+        {"critical", RF_CRIT, {1, 2, 3, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        Build(std::vector<std::pair<Handle, double>>(ascending.size(), {plyA, 0.0}));
+        SetMinima(PLAIN_RESULT_KIND, ascending);
+        CriticalLayersStep(&state);
+        std::vector<double> next = ascending;
+        next.back() = c.last;
+        SetMinima(PLAIN_RESULT_KIND, next);
+        CriticalLayersStep(&state);
+        for (size_t i = 0; i < next.size(); ++i)
+            EXPECT_EQ(ranks[PLAIN_RESULT_KIND][i], c.ranks[i]) << c.what << ", layer " << i;
+    }
+}
+
 TEST_F(LamResultsTest, NoLaminateResultWritesNoTextButStillRanks)
 {
     Build({{plyA, 0}, {plyA, 90}});
