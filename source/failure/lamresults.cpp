@@ -762,61 +762,73 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
     // A few layers are sorted by insertion with their values beside them;
     // a kept order puts them there as it is checked. A kept order passes
     // over every minimum (it is a permutation), each checked ordinary on
-    // the way; a broken one leaves them to be checked before the sort.
+    // the way, and ranks them as it goes: a rank grows where the bits
+    // change, and two neighbours within the tolerance (apart false) give
+    // the minima back to the snapping. A broken order leaves the minima to
+    // be checked before the sort, and ranked after it.
     double sorted[LinearInsertionLimit];
     const bool few = n <= LinearInsertionLimit;
     bool keep = true;
     double below = minima[order[0]];
     bool allOrdinary = ordinary(below);
+    bool apart = true;
+    int rank = 0;
+    rankAt[0] = 0;
     if (few)
         sorted[0] = below;
     for (int s = 1; s < n && keep; ++s) {
         const double value = minima[order[s]];
         keep = below < value || (!(value < below) && order[s - 1] < order[s]);
         allOrdinary = allOrdinary && ordinary(value);
+        const bool differs = std::bit_cast<uint64_t>(below) != std::bit_cast<uint64_t>(value);
+        apart = apart && !(differs && std::fabs(value - below) <= SnapTolerance);
+        rank += differs ? 1 : 0;
+        rankAt[s] = rank;
         if (few)
             sorted[s] = value;
         below = value;
     }
     if (!keep)
         allOrdinary = std::all_of(minima, minima + n, ordinary);
-    if (!allOrdinary)
+    if (!allOrdinary || (keep && !apart))
         return false;
-    if (!keep && few) {
-        for (int i = 0; i < n; ++i) {
-            const double value = minima[i];
-            int j = i;
-            for (; j > 0 && value < sorted[j - 1]; --j) {
-                sorted[j] = sorted[j - 1];
-                order[j] = order[j - 1];
+    if (!keep) {
+        if (few) {
+            for (int i = 0; i < n; ++i) {
+                const double value = minima[i];
+                int j = i;
+                for (; j > 0 && value < sorted[j - 1]; --j) {
+                    sorted[j] = sorted[j - 1];
+                    order[j] = order[j - 1];
+                }
+                sorted[j] = value;
+                order[j] = i;
             }
-            sorted[j] = value;
-            order[j] = i;
+        } else {
+            std::iota(order, order + n, 0);
+            std::sort(order, order + n, [minima](int a, int b) { return minima[a] < minima[b]; });
         }
-    } else if (!keep) {
-        std::iota(order, order + n, 0);
-        std::sort(order, order + n, [minima](int a, int b) { return minima[a] < minima[b]; });
+        // Each value read once, the one before it kept.
+        auto rankSorted = [n, rankAt](auto sortedAt) {
+            int rank = 0;
+            double before = sortedAt(0);
+            rankAt[0] = 0;
+            for (int s = 1; s < n; ++s) {
+                const double value = sortedAt(s);
+                if (std::bit_cast<uint64_t>(before) != std::bit_cast<uint64_t>(value)) {
+                    if (std::fabs(value - before) <= SnapTolerance)
+                        return false;
+                    ++rank;
+                }
+                rankAt[s] = rank;
+                before = value;
+            }
+            return true;
+        };
+        if (few ? !rankSorted([&sorted](int s) { return sorted[s]; })
+                : !rankSorted([minima, order](int s) { return minima[order[s]]; }))
+            return false;
     }
-    // Each value read once, the one before it kept.
-    auto rankSorted = [n, rankAt](auto sortedAt) {
-        int rank = 0;
-        double before = sortedAt(0);
-        rankAt[0] = 0;
-        for (int s = 1; s < n; ++s) {
-            const double value = sortedAt(s);
-            if (std::bit_cast<uint64_t>(before) != std::bit_cast<uint64_t>(value)) {
-                if (std::fabs(value - before) <= SnapTolerance)
-                    return false;
-                ++rank;
-            }
-            rankAt[s] = rank;
-            before = value;
-        }
-        return true;
-    };
-    if (few ? !rankSorted([&sorted](int s) { return sorted[s]; })
-            : !rankSorted([minima, order](int s) { return minima[order[s]]; }))
-        return false;
     int* ranks = state->criticality[kind];
     for (int s = 0; s < n; ++s)
         ranks[order[s]] = rankAt[s];

@@ -236,31 +236,35 @@ TEST_F(LamResultsTest, ManyLayersAreRankedByTheNumberOfMoreCriticalValues)
 }
 
 // A step after one whose minima had the same order takes that order as it
-// finds it kept: a marker in the place of the largest minimum ranks as in a
-// first step (the critical one first, no value and infinity unranked).
-TEST_F(LamResultsTest, AStepKeepingTheLastOrderRanksAMarkerLast)
+// finds it kept, in a few layers and in many: a marker in the place of the
+// largest minimum ranks as in a first step (the critical one first, no value
+// and infinity unranked), and a largest minimum within the snapping
+// tolerance of the one below it snaps to it and shares its rank.
+TEST_F(LamResultsTest, AStepKeepingTheLastOrderRanksAMarkerOrACloseValueLast)
 {
-    const std::vector<double> ascending = {0.5, 1.0, 1.5, 2.0, 3.0};
-    struct Case {
-        const char* what;
-        double last;
-        std::vector<int> ranks;
-    } cases[] = {
-        {"ordinary", 4.0, {0, 1, 2, 3, 4}},
-        {"no value", DBL_MAX, {0, 1, 2, 3, UNRANKED_LAYER}},
-        {"infinite", DBL_INF, {0, 1, 2, 3, UNRANKED_LAYER}},
-        {"critical", RF_CRIT, {1, 2, 3, 4, 0}},
-    };
-    for (const Case& c : cases) {
-        Build(std::vector<std::pair<Handle, double>>(ascending.size(), {plyA, 0.0}));
-        SetMinima(PLAIN_RESULT_KIND, ascending);
-        CriticalLayersStep(&state);
-        std::vector<double> next = ascending;
-        next.back() = c.last;
-        SetMinima(PLAIN_RESULT_KIND, next);
-        CriticalLayersStep(&state);
-        for (size_t i = 0; i < next.size(); ++i)
-            EXPECT_EQ(ranks[PLAIN_RESULT_KIND][i], c.ranks[i]) << c.what << ", layer " << i;
+    const int none = UNRANKED_LAYER;
+    enum Last { Ordinary, NoValue, Infinite, Critical, Close };
+    for (int n : {5, 20}) {
+        std::vector<double> ascending;
+        for (int i = 0; i < n; ++i)
+            ascending.push_back(0.5 * (i + 1));
+        for (Last last : {Ordinary, NoValue, Infinite, Critical, Close}) {
+            Build(std::vector<std::pair<Handle, double>>(n, {plyA, 0.0}));
+            SetMinima(PLAIN_RESULT_KIND, ascending);
+            CriticalLayersStep(&state);
+            std::vector<double> next = ascending;
+            const double below = ascending[n - 2];
+            const double values[] = {ascending.back() + 1.0, DBL_MAX, DBL_INF, RF_CRIT, below + 1e-9};
+            next.back() = values[last];
+            SetMinima(PLAIN_RESULT_KIND, next);
+            CriticalLayersStep(&state);
+            for (int i = 0; i + 1 < n; ++i)
+                EXPECT_EQ(ranks[PLAIN_RESULT_KIND][i], last == Critical ? i + 1 : i) << n << " layers, " << last;
+            const int lastRanks[] = {n - 1, none, none, 0, n - 2};
+            EXPECT_EQ(ranks[PLAIN_RESULT_KIND][n - 1], lastRanks[last]) << n << " layers, " << last;
+            if (last == Close)
+                EXPECT_EQ(minima[PLAIN_RESULT_KIND][n - 1], below) << n << " layers";
+        }
     }
 }
 
