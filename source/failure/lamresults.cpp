@@ -1003,8 +1003,10 @@ public:
         kept->count = n;
         kept->users = 0;
         if (n > 0 && n <= std::max(FrontLayers, frontLayersOfStep_)) {
-            if (front_.size() < static_cast<size_t>(n))
-                front_.resize(static_cast<size_t>(n));
+            if (frontItems_.size() < static_cast<size_t>(n)) {
+                frontItems_.resize(static_cast<size_t>(n));
+                frontOwed_.resize(static_cast<size_t>(n));
+            }
             frontRows_ = kept;
             frontCount_ = n;
             frontCursor_ = 0;
@@ -1059,7 +1061,7 @@ public:
     void Note(Handle item, KeptModeRows* rows, int layer)
     {
         ++rows->users;
-        if (rows == frontRows_ && layer >= 0 && layer < frontCount_ && front_[layer].item == nullptr) {
+        if (rows == frontRows_ && layer >= 0 && layer < frontCount_ && frontItems_[layer] == nullptr) {
             // An earlier note sits in the table, if anywhere: the notes of
             // earlier rows left the front when these were kept.
             if (used_ != 0)
@@ -1067,7 +1069,8 @@ public:
                     Release(slots_[at].rows);
                     Erase(at);
                 }
-            front_[layer] = {item, true};
+            frontItems_[layer] = item;
+            frontOwed_[layer].owed = true;
             ++frontNoted_;
             return;
         }
@@ -1089,8 +1092,8 @@ public:
             return;
         }
         rows->users += n;
-        for (int layer = 0; layer < n; ++layer)
-            front_[layer] = {items[layer], true};
+        std::copy_n(items, n, frontItems_.begin());
+        std::fill_n(frontOwed_.begin(), n, OwedFlag{true});
         frontNoted_ += n;
     }
 
@@ -1143,7 +1146,7 @@ public:
         if (const int at = FrontFind(item); at >= 0) {
             rows = frontRows_;
             layer = at;
-            owed = &front_[at].ranksOwed;
+            owed = &frontOwed_[at].owed;
         } else if (const size_t at = Find(item); at != NotFound) {
             rows = slots_[at].rows;
             layer = slots_[at].layer;
@@ -1173,7 +1176,7 @@ public:
         if (layer >= 0) {
             // The result the note moved to is mostly looked up next (its
             // texts written at its creation).
-            front_[layer].item = to;
+            frontItems_[layer] = to;
             frontCursor_ = layer;
         } else if (const size_t at = Find(from); at != NotFound) {
             const Slot slot{to, slots_[at].rows, slots_[at].layer, slots_[at].ranksOwed};
@@ -1197,11 +1200,10 @@ public:
     void ForgetEach(const Handle* items, int count)
     {
         if (frontRows_ != nullptr && count > 0 && count == frontNoted_ && count <= frontCount_) {
-            bool theirs = true;
-            for (int layer = 0; layer < count; ++layer)
-                theirs &= front_[layer].item == items[layer];
-            if (theirs) {
-                std::fill_n(front_.begin(), count, FrontNote{});
+            const size_t bytes = sizeof(Handle) * static_cast<size_t>(count);
+            if (std::memcmp(frontItems_.data(), items, bytes) == 0) {
+                std::fill_n(frontItems_.begin(), count, nullptr);
+                std::fill_n(frontOwed_.begin(), count, OwedFlag{});
                 frontNoted_ = 0;
                 frontCursor_ = count;
                 if ((frontRows_->users -= count) == 0)
@@ -1230,11 +1232,9 @@ private:
         bool ranksOwed = false;
     };
 
-    // A note of the front: the result noted for a layer of the front's rows
-    // (null for none) and whether its criticalities are owed.
-    struct FrontNote {
-        Handle item = nullptr;
-        bool ranksOwed = false;
+    // Whether the criticalities of a front's note are owed.
+    struct OwedFlag {
+        bool owed = false;
     };
 
     // The most layers of rows whose notes the front holds: a look-up of a
@@ -1249,36 +1249,34 @@ private:
         if (frontNoted_ == 0)
             return -1;
         const int n = frontCount_;
-        if (frontCursor_ < n && front_[frontCursor_].item == item)
+        if (frontCursor_ < n && frontItems_[frontCursor_] == item)
             return frontCursor_;
-        for (int layer = 0; layer < n; ++layer)
-            if (front_[layer].item == item)
-                return layer;
-        return -1;
+        const Handle* items = frontItems_.data();
+        const Handle* found = std::find(items, items + n, item);
+        return found != items + n ? static_cast<int>(found - items) : -1;
     }
 
     // The layers of the front's rows the two distinct results are noted
-    // for, each -1 for none, in one pass.
+    // for, each -1 for none.
     std::pair<int, int> FrontFindBoth(Handle first, Handle second) const
     {
-        int atFirst = -1;
-        int atSecond = -1;
         if (frontNoted_ == 0)
-            return {atFirst, atSecond};
-        const int n = frontCount_;
-        for (int layer = 0; layer < n; ++layer) {
-            const Handle item = front_[layer].item;
-            atFirst = item == first ? layer : atFirst;
-            atSecond = item == second ? layer : atSecond;
-        }
-        return {atFirst, atSecond};
+            return {-1, -1};
+        const Handle* items = frontItems_.data();
+        const Handle* end = items + frontCount_;
+        auto at = [items, end](Handle item) {
+            const Handle* found = std::find(items, end, item);
+            return found != end ? static_cast<int>(found - items) : -1;
+        };
+        return {at(first), at(second)};
     }
 
     // Takes the front's note of the layer out, as the slot it stands for.
     Slot TakeFrontNote(int layer)
     {
-        const Slot slot{front_[layer].item, frontRows_, layer, front_[layer].ranksOwed};
-        front_[layer] = {};
+        const Slot slot{frontItems_[layer], frontRows_, layer, frontOwed_[layer].owed};
+        frontItems_[layer] = nullptr;
+        frontOwed_[layer] = {};
         --frontNoted_;
         frontCursor_ = layer + 1;
         return slot;
@@ -1314,7 +1312,7 @@ private:
     void MoveFrontToTable()
     {
         for (int layer = 0; frontNoted_ > 0 && layer < frontCount_; ++layer)
-            if (front_[layer].item != nullptr)
+            if (frontItems_[layer] != nullptr)
                 Insert(TakeFrontNote(layer));
         frontRows_ = nullptr;
         frontCount_ = 0;
@@ -1407,9 +1405,12 @@ private:
     // table (a run notes the pending results of its layers in turn, and they
     // are mostly created or given up in turn before the next run keeps its
     // rows). frontRows_ is null without such rows; every note past
-    // frontCount_ is empty, and frontNoted_ counts the others.
+    // frontCount_ is empty, and frontNoted_ counts the others. A note is the
+    // result noted for the layer (null for none) and whether its
+    // criticalities are owed, each in a run of its own.
     KeptModeRows* frontRows_ = nullptr;
-    std::vector<FrontNote> front_;
+    std::vector<Handle> frontItems_;
+    std::vector<OwedFlag> frontOwed_;
     int frontCount_ = 0;
     int frontNoted_ = 0;
     int frontCursor_ = 0;
