@@ -291,6 +291,7 @@ struct StackLayerVars {
 // any before.
 struct StateStack {
     std::vector<StackLayer> layers;
+    std::vector<Handle> handles; // the layers' items, as in layers
     bool samePlyEverywhere = true;
     // Changes whenever a read finds other layers, plies or angle bits than
     // the read before.
@@ -331,6 +332,7 @@ struct StateStack {
         if (layers.size() != n || version == 0) {
             try {
                 layers.reserve(n);
+                handles.reserve(n);
                 distinct.resize(n);
                 critical.reserve(n);
                 found.resize(n * MAX_RESULT_KINDS);
@@ -362,6 +364,7 @@ struct StateStack {
             return true;
         uint64_t differs = 0;
         layers.resize(n);
+        handles.resize(n);
         samePlyEverywhere = true;
         bool ownLayers = vars.owner >= 0 && elements != nullptr;
         for (int i = 0; i < state->layerCount; ++i) {
@@ -372,6 +375,7 @@ struct StateStack {
                        (reinterpret_cast<uintptr_t>(read.ply) ^ reinterpret_cast<uintptr_t>(kept.ply)) |
                        (std::bit_cast<uint64_t>(read.angle) ^ std::bit_cast<uint64_t>(kept.angle));
             kept = read;
+            handles[static_cast<size_t>(i)] = layer;
             ownLayers = ownLayers && layer != nullptr && layer->type == vars.owner;
             if (kept.ply != layers.front().ply)
                 samePlyEverywhere = false;
@@ -388,10 +392,8 @@ private:
     // Whether the elements are the layers read last, in order.
     bool SameLayers(const Handle* elements) const
     {
-        uintptr_t differs = 0;
-        for (size_t i = 0; i < layers.size(); ++i)
-            differs |= reinterpret_cast<uintptr_t>(elements[i]) ^ reinterpret_cast<uintptr_t>(layers[i].layer);
-        return differs == 0;
+        return handles.size() == layers.size() &&
+               std::memcmp(elements, handles.data(), sizeof(Handle) * handles.size()) == 0;
     }
 };
 
