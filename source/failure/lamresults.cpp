@@ -857,6 +857,22 @@ RankedKind SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stac
     // critical than any: MostCriticalOf finds the first value unless the
     // critical one comes later.
     const double* minima = state->layerMinRF[kind];
+    // Mostly such minima are one marker throughout (those of a kind that
+    // takes no part of the loading): found so bit by bit, it is the most
+    // critical one.
+    if (n > 0 && IsMarker(minima[0])) {
+        const uint64_t first = std::bit_cast<uint64_t>(minima[0]);
+        uint64_t differs = 0;
+        for (int i = 1; i < n; ++i)
+            differs |= std::bit_cast<uint64_t>(minima[i]) ^ first;
+        if (differs == 0) {
+            std::fill_n(state->criticality[kind], n, UNRANKED_LAYER);
+            RankedKind ranked;
+            ranked.most = minima[0];
+            ranked.critical.masked = n <= 64;
+            return ranked;
+        }
+    }
     if (std::all_of(minima, minima + n, [](double value) { return IsMarker(value); })) {
         std::fill_n(state->criticality[kind], n, UNRANKED_LAYER);
         RankedKind ranked;

@@ -309,6 +309,33 @@ TEST_F(LamResultsTest, EachStepRanksItsOwnMinimaWhateverTheStepBeforeFound)
     }
 }
 
+// Minima that are all markers rank no layer and name none critical; the
+// laminate RF is the critical marker where any layer has it, else the
+// marker they share or the first one.
+TEST_F(LamResultsTest, MarkersThroughoutRankNoLayer)
+{
+    Build({{plyA, 0}, {plyA, 45}, {plyA, 90}});
+    struct Case {
+        std::vector<double> minima;
+        double rf;
+    } cases[] = {
+        {{DBL_MAX, DBL_MAX, DBL_MAX}, DBL_MAX},
+        {{DBL_INF, DBL_INF, DBL_INF}, DBL_INF},
+        {{RF_CRIT, RF_CRIT, RF_CRIT}, RF_CRIT},
+        {{DBL_MAX, RF_CRIT, DBL_MAX}, RF_CRIT},
+        {{DBL_INF, DBL_MAX, DBL_MAX}, DBL_INF},
+    };
+    for (const Case& c : cases) {
+        SetMinima(PLAIN_RESULT_KIND, c.minima);
+        CriticalLayersStep(&state);
+        LaminateRFStep(&state);
+        EXPECT_EQ(ranks[PLAIN_RESULT_KIND], std::vector<int>(3, UNRANKED_LAYER)) << c.rf;
+        EXPECT_EQ(GetItemDoubleVar(VRL_RF, state.lamResult), c.rf);
+        EXPECT_STREQ(Text(VRL_CritLay, state.lamResult), "-") << c.rf;
+        EXPECT_STREQ(Text(VRL_CritLayers, state.lamResult), "-") << c.rf;
+    }
+}
+
 // The step keeps the layers' plies and angles it read while nothing of the
 // layers may have changed: each change between two steps, made in each way
 // a layer or the state's list of them can change, must show in the texts.
