@@ -34,7 +34,13 @@
 // layers' actual loads of a load-only run taken inline (in a clone for AVX)
 // and for the bottom, middle and top of a layer at once, the run's arrays
 // came from about 8,600 to 6,000 instructions on 8 layers and from 47,500 to
-// 27,200 on 64, the run to about 37,100 and 145,500.
+// 27,200 on 64, the run to about 37,100 and 145,500; with the critical-layer
+// step ranking a kept order of the minima as it checks it, finding minima of
+// one marker throughout bit by bit and comparing the stack's layers at once,
+// the notes of the pending layer modes held in runs, and the modes a pending
+// first-ply image holds already only marked set, the study run 35,450 ->
+// 34,870 on 8 layers and 129,500 -> 125,900 on 64 (both builds measured
+// alike).
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"
