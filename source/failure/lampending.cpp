@@ -456,10 +456,8 @@ LamResultImage* PendingFirstPlyImage(const FailureEvalState* state)
     image.textsSet |= uint32_t{1} << (4 * kind + t);
 }
 
-// The mode text of the kind written into both mode texts of an image
-// (KindTextVars 0 and 1): the second is left as it is where it holds what
-// the first holds by their codes.
-void SetImageModes(LamResultImage& image, int kind, const char* mode)
+// SetImageModes where the texts held may change.
+[[gnu::noinline]] void SetImageModesAnew(LamResultImage& image, int kind, const char* mode)
 {
     std::string& kept = image.texts[kind][0];
     uint64_t& code = image.textCodes[kind][0];
@@ -471,6 +469,20 @@ void SetImageModes(LamResultImage& image, int kind, const char* mode)
     }
     image.textsSet |= uint32_t{1} << (4 * kind);
     SetImageText(image, kind, 1, mode, code);
+}
+
+// The mode text of the kind written into both mode texts of an image
+// (KindTextVars 0 and 1): the second is left as it is where it holds what
+// the first holds by their codes. A mode the image holds already in both,
+// by their codes, only marks them set.
+[[gnu::always_inline]] inline void SetImageModes(LamResultImage& image, int kind, const char* mode)
+{
+    const uint64_t code = image.textCodes[kind][0];
+    if (code != 0 && image.textCodes[kind][1] == code && SameText(image.texts[kind][0], mode)) {
+        image.textsSet |= uint32_t{3} << (4 * kind);
+        return;
+    }
+    SetImageModesAnew(image, kind, mode);
 }
 
 // Writes the lent texts into their image, in the order the steps write

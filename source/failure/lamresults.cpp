@@ -291,6 +291,7 @@ struct StackLayerVars {
 // any before.
 struct StateStack {
     std::vector<StackLayer> layers;
+    std::vector<Handle> handles; // the layers' items, as in layers
     bool samePlyEverywhere = true;
     // Changes whenever a read finds other layers, plies or angle bits than
     // the read before.
@@ -331,6 +332,7 @@ struct StateStack {
         if (layers.size() != n || version == 0) {
             try {
                 layers.reserve(n);
+                handles.reserve(n);
                 distinct.resize(n);
                 critical.reserve(n);
                 found.resize(n * MAX_RESULT_KINDS);
@@ -362,6 +364,7 @@ struct StateStack {
             return true;
         uint64_t differs = 0;
         layers.resize(n);
+        handles.resize(n);
         samePlyEverywhere = true;
         bool ownLayers = vars.owner >= 0 && elements != nullptr;
         for (int i = 0; i < state->layerCount; ++i) {
@@ -372,6 +375,7 @@ struct StateStack {
                        (reinterpret_cast<uintptr_t>(read.ply) ^ reinterpret_cast<uintptr_t>(kept.ply)) |
                        (std::bit_cast<uint64_t>(read.angle) ^ std::bit_cast<uint64_t>(kept.angle));
             kept = read;
+            handles[static_cast<size_t>(i)] = layer;
             ownLayers = ownLayers && layer != nullptr && layer->type == vars.owner;
             if (kept.ply != layers.front().ply)
                 samePlyEverywhere = false;
@@ -388,10 +392,8 @@ private:
     // Whether the elements are the layers read last, in order.
     bool SameLayers(const Handle* elements) const
     {
-        uintptr_t differs = 0;
-        for (size_t i = 0; i < layers.size(); ++i)
-            differs |= reinterpret_cast<uintptr_t>(elements[i]) ^ reinterpret_cast<uintptr_t>(layers[i].layer);
-        return differs == 0;
+        return handles.size() == layers.size() &&
+               std::memcmp(elements, handles.data(), sizeof(Handle) * handles.size()) == 0;
     }
 };
 
@@ -756,51 +758,78 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
 {
     const double* minima = state->layerMinRF[kind];
     const int n = state->layerCount;
-    for (int i = 0; i < n; ++i)
-        if (!(std::fabs(minima[i]) < RF_CRIT))
-            return false;
+    if (n < 1)
+        return true;
+    auto ordinary = [](double value) { return std::fabs(value) < RF_CRIT; };
     // A few layers are sorted by insertion with their values beside them;
-    // a kept order puts them there as it is checked.
+    // a kept order puts them there as it is checked. A kept order passes
+    // over every minimum (it is a permutation), each checked ordinary on
+    // the way, and ranks them as it goes: a rank grows where the bits
+    // change, and two neighbours within the tolerance (apart false) give
+    // the minima back to the snapping. A broken order leaves the minima to
+    // be checked before the sort, and ranked after it.
     double sorted[LinearInsertionLimit];
     const bool few = n <= LinearInsertionLimit;
     bool keep = true;
-    if (few && n > 0)
-        sorted[0] = minima[order[0]];
+    double below = minima[order[0]];
+    bool allOrdinary = ordinary(below);
+    bool apart = true;
+    int rank = 0;
+    rankAt[0] = 0;
+    if (few)
+        sorted[0] = below;
     for (int s = 1; s < n && keep; ++s) {
-        const double below = minima[order[s - 1]];
         const double value = minima[order[s]];
         keep = below < value || (!(value < below) && order[s - 1] < order[s]);
+        allOrdinary = allOrdinary && ordinary(value);
+        const bool differs = std::bit_cast<uint64_t>(below) != std::bit_cast<uint64_t>(value);
+        apart = apart && !(differs && std::fabs(value - below) <= SnapTolerance);
+        rank += differs ? 1 : 0;
+        rankAt[s] = rank;
         if (few)
             sorted[s] = value;
+        below = value;
     }
-    if (!keep && few) {
-        for (int i = 0; i < n; ++i) {
-            const double value = minima[i];
-            int j = i;
-            for (; j > 0 && value < sorted[j - 1]; --j) {
-                sorted[j] = sorted[j - 1];
-                order[j] = order[j - 1];
+    if (!keep)
+        allOrdinary = std::all_of(minima, minima + n, ordinary);
+    if (!allOrdinary || (keep && !apart))
+        return false;
+    if (!keep) {
+        if (few) {
+            for (int i = 0; i < n; ++i) {
+                const double value = minima[i];
+                int j = i;
+                for (; j > 0 && value < sorted[j - 1]; --j) {
+                    sorted[j] = sorted[j - 1];
+                    order[j] = order[j - 1];
+                }
+                sorted[j] = value;
+                order[j] = i;
             }
-            sorted[j] = value;
-            order[j] = i;
+        } else {
+            std::iota(order, order + n, 0);
+            std::sort(order, order + n, [minima](int a, int b) { return minima[a] < minima[b]; });
         }
-    } else if (!keep) {
-        std::iota(order, order + n, 0);
-        std::sort(order, order + n, [minima](int a, int b) { return minima[a] < minima[b]; });
-    }
-    auto sortedAt = [&](int s) { return n <= LinearInsertionLimit ? sorted[s] : minima[order[s]]; };
-    int rank = 0;
-    for (int s = 0; s < n; ++s) {
-        if (s > 0) {
-            const double below = sortedAt(s - 1);
-            const double value = sortedAt(s);
-            if (std::bit_cast<uint64_t>(below) != std::bit_cast<uint64_t>(value)) {
-                if (std::fabs(value - below) <= SnapTolerance)
-                    return false;
-                ++rank;
+        // Each value read once, the one before it kept.
+        auto rankSorted = [n, rankAt](auto sortedAt) {
+            int rank = 0;
+            double before = sortedAt(0);
+            rankAt[0] = 0;
+            for (int s = 1; s < n; ++s) {
+                const double value = sortedAt(s);
+                if (std::bit_cast<uint64_t>(before) != std::bit_cast<uint64_t>(value)) {
+                    if (std::fabs(value - before) <= SnapTolerance)
+                        return false;
+                    ++rank;
+                }
+                rankAt[s] = rank;
+                before = value;
             }
-        }
-        rankAt[s] = rank;
+            return true;
+        };
+        if (few ? !rankSorted([&sorted](int s) { return sorted[s]; })
+                : !rankSorted([minima, order](int s) { return minima[order[s]]; }))
+            return false;
     }
     int* ranks = state->criticality[kind];
     for (int s = 0; s < n; ++s)
@@ -828,6 +857,22 @@ RankedKind SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stac
     // critical than any: MostCriticalOf finds the first value unless the
     // critical one comes later.
     const double* minima = state->layerMinRF[kind];
+    // Mostly such minima are one marker throughout (those of a kind that
+    // takes no part of the loading): found so bit by bit, it is the most
+    // critical one.
+    if (n > 0 && IsMarker(minima[0])) {
+        const uint64_t first = std::bit_cast<uint64_t>(minima[0]);
+        uint64_t differs = 0;
+        for (int i = 1; i < n; ++i)
+            differs |= std::bit_cast<uint64_t>(minima[i]) ^ first;
+        if (differs == 0) {
+            std::fill_n(state->criticality[kind], n, UNRANKED_LAYER);
+            RankedKind ranked;
+            ranked.most = minima[0];
+            ranked.critical.masked = n <= 64;
+            return ranked;
+        }
+    }
     if (std::all_of(minima, minima + n, [](double value) { return IsMarker(value); })) {
         std::fill_n(state->criticality[kind], n, UNRANKED_LAYER);
         RankedKind ranked;
@@ -976,8 +1021,10 @@ public:
         kept->count = n;
         kept->users = 0;
         if (n > 0 && n <= std::max(FrontLayers, frontLayersOfStep_)) {
-            if (front_.size() < static_cast<size_t>(n))
-                front_.resize(static_cast<size_t>(n));
+            if (frontItems_.size() < static_cast<size_t>(n)) {
+                frontItems_.resize(static_cast<size_t>(n));
+                frontOwed_.resize(static_cast<size_t>(n));
+            }
             frontRows_ = kept;
             frontCount_ = n;
             frontCursor_ = 0;
@@ -1032,7 +1079,7 @@ public:
     void Note(Handle item, KeptModeRows* rows, int layer)
     {
         ++rows->users;
-        if (rows == frontRows_ && layer >= 0 && layer < frontCount_ && front_[layer].item == nullptr) {
+        if (rows == frontRows_ && layer >= 0 && layer < frontCount_ && frontItems_[layer] == nullptr) {
             // An earlier note sits in the table, if anywhere: the notes of
             // earlier rows left the front when these were kept.
             if (used_ != 0)
@@ -1040,7 +1087,8 @@ public:
                     Release(slots_[at].rows);
                     Erase(at);
                 }
-            front_[layer] = {item, true};
+            frontItems_[layer] = item;
+            frontOwed_[layer].owed = true;
             ++frontNoted_;
             return;
         }
@@ -1062,8 +1110,8 @@ public:
             return;
         }
         rows->users += n;
-        for (int layer = 0; layer < n; ++layer)
-            front_[layer] = {items[layer], true};
+        std::copy_n(items, n, frontItems_.begin());
+        std::fill_n(frontOwed_.begin(), n, OwedFlag{true});
         frontNoted_ += n;
     }
 
@@ -1116,7 +1164,7 @@ public:
         if (const int at = FrontFind(item); at >= 0) {
             rows = frontRows_;
             layer = at;
-            owed = &front_[at].ranksOwed;
+            owed = &frontOwed_[at].owed;
         } else if (const size_t at = Find(item); at != NotFound) {
             rows = slots_[at].rows;
             layer = slots_[at].layer;
@@ -1136,11 +1184,17 @@ public:
     {
         if (from == to || (frontNoted_ == 0 && used_ == 0))
             return;
-        Forget(to);
-        if (const int layer = FrontFind(from); layer >= 0) {
+        // As Forget(to), then FrontFind(from): the front holds a result at
+        // one layer at most, so one pass finds both before either changes.
+        const auto [layer, toLayer] = FrontFindBoth(from, to);
+        if (toLayer >= 0)
+            Release(TakeFrontNote(toLayer).rows);
+        else if (used_ != 0)
+            ForgetInTable(to);
+        if (layer >= 0) {
             // The result the note moved to is mostly looked up next (its
             // texts written at its creation).
-            front_[layer].item = to;
+            frontItems_[layer] = to;
             frontCursor_ = layer;
         } else if (const size_t at = Find(from); at != NotFound) {
             const Slot slot{to, slots_[at].rows, slots_[at].layer, slots_[at].ranksOwed};
@@ -1164,11 +1218,10 @@ public:
     void ForgetEach(const Handle* items, int count)
     {
         if (frontRows_ != nullptr && count > 0 && count == frontNoted_ && count <= frontCount_) {
-            bool theirs = true;
-            for (int layer = 0; layer < count; ++layer)
-                theirs &= front_[layer].item == items[layer];
-            if (theirs) {
-                std::fill_n(front_.begin(), count, FrontNote{});
+            const size_t bytes = sizeof(Handle) * static_cast<size_t>(count);
+            if (std::memcmp(frontItems_.data(), items, bytes) == 0) {
+                std::fill_n(frontItems_.begin(), count, nullptr);
+                std::fill_n(frontOwed_.begin(), count, OwedFlag{});
                 frontNoted_ = 0;
                 frontCursor_ = count;
                 if ((frontRows_->users -= count) == 0)
@@ -1197,11 +1250,9 @@ private:
         bool ranksOwed = false;
     };
 
-    // A note of the front: the result noted for a layer of the front's rows
-    // (null for none) and whether its criticalities are owed.
-    struct FrontNote {
-        Handle item = nullptr;
-        bool ranksOwed = false;
+    // Whether the criticalities of a front's note are owed.
+    struct OwedFlag {
+        bool owed = false;
     };
 
     // The most layers of rows whose notes the front holds: a look-up of a
@@ -1216,19 +1267,34 @@ private:
         if (frontNoted_ == 0)
             return -1;
         const int n = frontCount_;
-        if (frontCursor_ < n && front_[frontCursor_].item == item)
+        if (frontCursor_ < n && frontItems_[frontCursor_] == item)
             return frontCursor_;
-        for (int layer = 0; layer < n; ++layer)
-            if (front_[layer].item == item)
-                return layer;
-        return -1;
+        const Handle* items = frontItems_.data();
+        const Handle* found = std::find(items, items + n, item);
+        return found != items + n ? static_cast<int>(found - items) : -1;
+    }
+
+    // The layers of the front's rows the two distinct results are noted
+    // for, each -1 for none.
+    std::pair<int, int> FrontFindBoth(Handle first, Handle second) const
+    {
+        if (frontNoted_ == 0)
+            return {-1, -1};
+        const Handle* items = frontItems_.data();
+        const Handle* end = items + frontCount_;
+        auto at = [items, end](Handle item) {
+            const Handle* found = std::find(items, end, item);
+            return found != end ? static_cast<int>(found - items) : -1;
+        };
+        return {at(first), at(second)};
     }
 
     // Takes the front's note of the layer out, as the slot it stands for.
     Slot TakeFrontNote(int layer)
     {
-        const Slot slot{front_[layer].item, frontRows_, layer, front_[layer].ranksOwed};
-        front_[layer] = {};
+        const Slot slot{frontItems_[layer], frontRows_, layer, frontOwed_[layer].owed};
+        frontItems_[layer] = nullptr;
+        frontOwed_[layer] = {};
         --frontNoted_;
         frontCursor_ = layer + 1;
         return slot;
@@ -1264,7 +1330,7 @@ private:
     void MoveFrontToTable()
     {
         for (int layer = 0; frontNoted_ > 0 && layer < frontCount_; ++layer)
-            if (front_[layer].item != nullptr)
+            if (frontItems_[layer] != nullptr)
                 Insert(TakeFrontNote(layer));
         frontRows_ = nullptr;
         frontCount_ = 0;
@@ -1357,9 +1423,12 @@ private:
     // table (a run notes the pending results of its layers in turn, and they
     // are mostly created or given up in turn before the next run keeps its
     // rows). frontRows_ is null without such rows; every note past
-    // frontCount_ is empty, and frontNoted_ counts the others.
+    // frontCount_ is empty, and frontNoted_ counts the others. A note is the
+    // result noted for the layer (null for none) and whether its
+    // criticalities are owed, each in a run of its own.
     KeptModeRows* frontRows_ = nullptr;
-    std::vector<FrontNote> front_;
+    std::vector<Handle> frontItems_;
+    std::vector<OwedFlag> frontOwed_;
     int frontCount_ = 0;
     int frontNoted_ = 0;
     int frontCursor_ = 0;

@@ -244,11 +244,15 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
     const bool minimaDirect = keying.minimaDirect && std::all_of(images, images + n, [](Handle image) {
                                   return image->type == IT_LAYRESRF;
                               });
+    // With every kind evaluated, no direct minimum is left to mark undefined.
+    const bool everyKind = minimaDirect && setUp.kinds >= MAX_RESULT_KINDS;
     for (int i = 0; i < n; ++i) {
         char* bytes = reinterpret_cast<char*>(images[i]);
         std::memcpy(bytes + keying.criterionPlace, criteria + i, sizeof criteria[i]);
         std::memcpy(bytes + keying.resTypePlace, &resType, sizeof resType);
         std::memcpy(bytes + keying.loadingPlace, &loading, sizeof loading);
+        if (everyKind)
+            continue;
         if (minimaDirect) {
             for (int k = setUp.kinds; k < MAX_RESULT_KINDS; ++k)
                 std::memcpy(bytes + keying.minimaPlaces[k], &undefined, sizeof undefined);

@@ -235,6 +235,39 @@ TEST_F(LamResultsTest, ManyLayersAreRankedByTheNumberOfMoreCriticalValues)
     EXPECT_EQ(ranks[PLAIN_RESULT_KIND][3], distinctCount);
 }
 
+// A step after one whose minima had the same order takes that order as it
+// finds it kept, in a few layers and in many: a marker in the place of the
+// largest minimum ranks as in a first step (the critical one first, no value
+// and infinity unranked), and a largest minimum within the snapping
+// tolerance of the one below it snaps to it and shares its rank.
+TEST_F(LamResultsTest, AStepKeepingTheLastOrderRanksAMarkerOrACloseValueLast)
+{
+    const int none = UNRANKED_LAYER;
+    enum Last { Ordinary, NoValue, Infinite, Critical, Close };
+    for (int n : {5, 20}) {
+        std::vector<double> ascending;
+        for (int i = 0; i < n; ++i)
+            ascending.push_back(0.5 * (i + 1));
+        for (Last last : {Ordinary, NoValue, Infinite, Critical, Close}) {
+            Build(std::vector<std::pair<Handle, double>>(n, {plyA, 0.0}));
+            SetMinima(PLAIN_RESULT_KIND, ascending);
+            CriticalLayersStep(&state);
+            std::vector<double> next = ascending;
+            const double below = ascending[n - 2];
+            const double values[] = {ascending.back() + 1.0, DBL_MAX, DBL_INF, RF_CRIT, below + 1e-9};
+            next.back() = values[last];
+            SetMinima(PLAIN_RESULT_KIND, next);
+            CriticalLayersStep(&state);
+            for (int i = 0; i + 1 < n; ++i)
+                EXPECT_EQ(ranks[PLAIN_RESULT_KIND][i], last == Critical ? i + 1 : i) << n << " layers, " << last;
+            const int lastRanks[] = {n - 1, none, none, 0, n - 2};
+            EXPECT_EQ(ranks[PLAIN_RESULT_KIND][n - 1], lastRanks[last]) << n << " layers, " << last;
+            if (last == Close)
+                EXPECT_EQ(minima[PLAIN_RESULT_KIND][n - 1], below) << n << " layers";
+        }
+    }
+}
+
 TEST_F(LamResultsTest, NoLaminateResultWritesNoTextButStillRanks)
 {
     Build({{plyA, 0}, {plyA, 90}});
@@ -273,6 +306,33 @@ TEST_F(LamResultsTest, EachStepRanksItsOwnMinimaWhateverTheStepBeforeFound)
         EXPECT_EQ(ranks[PLAIN_RESULT_KIND], c.ranks) << c.critLay;
         EXPECT_EQ(GetItemDoubleVar(VRL_RF, state.lamResult), *std::min_element(c.minima.begin(), c.minima.end()));
         EXPECT_STREQ(Text(VRL_CritLay, state.lamResult), c.critLay);
+    }
+}
+
+// Minima that are all markers rank no layer and name none critical; the
+// laminate RF is the critical marker where any layer has it, else the
+// marker they share or the first one.
+TEST_F(LamResultsTest, MarkersThroughoutRankNoLayer)
+{
+    Build({{plyA, 0}, {plyA, 45}, {plyA, 90}});
+    struct Case {
+        std::vector<double> minima;
+        double rf;
+    } cases[] = {
+        {{DBL_MAX, DBL_MAX, DBL_MAX}, DBL_MAX},
+        {{DBL_INF, DBL_INF, DBL_INF}, DBL_INF},
+        {{RF_CRIT, RF_CRIT, RF_CRIT}, RF_CRIT},
+        {{DBL_MAX, RF_CRIT, DBL_MAX}, RF_CRIT},
+        {{DBL_INF, DBL_MAX, DBL_MAX}, DBL_INF},
+    };
+    for (const Case& c : cases) {
+        SetMinima(PLAIN_RESULT_KIND, c.minima);
+        CriticalLayersStep(&state);
+        LaminateRFStep(&state);
+        EXPECT_EQ(ranks[PLAIN_RESULT_KIND], std::vector<int>(3, UNRANKED_LAYER)) << c.rf;
+        EXPECT_EQ(GetItemDoubleVar(VRL_RF, state.lamResult), c.rf);
+        EXPECT_STREQ(Text(VRL_CritLay, state.lamResult), "-") << c.rf;
+        EXPECT_STREQ(Text(VRL_CritLayers, state.lamResult), "-") << c.rf;
     }
 }
 
