@@ -20,36 +20,27 @@
 // the reader's first look writing the pending laminate results' texts all at
 // once, about 46,000 and 173,000; with the reader creating the response's
 // pending children only up to the result it reads, and those items taking
-// the store's pooled creation path, about 39,000 and 165,000; with the
-// quadratic criteria skipping the terms of zero fixed values and a leaner
-// load-only failure set-up, the failure evaluation of a run 12,700 -> 11,900
-// on 8 layers and 69,900 -> 63,700 on 64; with the
-// laminate failure result's look-up answered by the kept load-response
-// look-up, the owed texts of the last run's layer failure images forgotten
-// at once and the copied first-ply result taking the texts gathered for
-// it, the item churn of a run about 900 less on 8 layers and 3,300 less
-// on 64 (39,400 -> 38,500 and 164,400 -> 161,100); with the modes of the
-// layers whose results a study does not read named at their first read,
-// the study run 38,850 -> 38,770 on 8 layers and 160,400 -> 153,000 on 64; with the
-// layers' actual loads of a load-only run taken inline (in a clone for AVX)
-// and for the bottom, middle and top of a layer at once, the run's arrays
-// came from about 8,600 to 6,000 instructions on 8 layers and from 47,500 to
-// 27,200 on 64, the run to about 37,100 and 145,500; with the edit's drop
-// parking each layer's load-only block with its source, and the next pend of
-// that source giving the parked block the run's inputs alone, the item churn
-// of a run about 240 less on 8 layers and 2,200 less on 64 (37,950 -> 37,710
-// and 156,100 -> 153,800 measured on one build); with the sums of the
-// load parts' response images leaner and the product with the laminate's
-// compliance taking only the two products of a row that are not zeros where
-// no row has more, a run's arrays less the layers' actual loads came from
-// about 3,500 to 2,900 instructions, the run about 700 less on 8 and on 64
-// layers (35,430 -> 34,730 and about 128,600 -> 127,900); with the critical-layer
-// step ranking a kept order of the minima as it checks it, finding minima of
-// one marker throughout bit by bit and comparing the stack's layers at once,
-// the notes of the pending layer modes held in runs, and the modes a pending
-// first-ply image holds already only marked set, the study run 35,450 ->
-// 34,870 on 8 layers and 129,500 -> 125,900 on 64 (both builds measured
-// alike).
+// the store's pooled creation path, about 39,000 and 165,000. Then, each
+// bit for bit: the quadratic criteria skip the terms of zero fixed values
+// and the load-only failure set-up is leaner (the failure evaluation 12,700
+// -> 11,900 on 8 layers, 69,900 -> 63,700 on 64); the laminate failure
+// result's look-up takes the kept load-response look-up, the owed texts of
+// the last run's layer failure images are forgotten at once and the copied
+// first-ply result takes the texts gathered for it (about 900 and 3,300
+// less); the modes of the layers whose results a study does not read are
+// named at their first read (about 80 and 7,400 less); the layers' actual
+// loads of a load-only run are taken inline (in a clone for AVX) and for the
+// bottom, middle and top of a layer at once (the run's arrays 8,600 -> 6,000
+// and 47,500 -> 27,200); the edit's drop parks each layer's load-only block
+// with its source and the next pend gives it the run's inputs alone (about
+// 240 and 2,200 less); the sums of the parts' response images are leaner and
+// the product with the laminate's compliance takes only the two products of
+// a row that are not zeros where no row has more (about 700 less on both);
+// the critical-layer step ranks a kept order of the minima as it checks it,
+// finds minima of one marker throughout bit by bit and compares the stack's
+// layers at once, and the pending layer modes' notes are held in runs (about
+// 600 and 3,600 less). The study run now takes about 34,200 instructions on
+// 8 layers and 123,400 on 64.
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"
