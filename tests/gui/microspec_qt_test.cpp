@@ -5,6 +5,7 @@
 #include "analysis/spec_fixture.h"
 
 #include "gui/dialog_internal.h"
+#include "support/qtdialogs.h"
 #include "rules/rules.h"
 #include "scratch.h"
 
@@ -17,12 +18,6 @@
 #include <string>
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
 
 class QtMicroSpecDialogTest : public SpecDialogTest {
 protected:
@@ -50,7 +45,7 @@ protected:
     {
         CloseOpened();
         Opened() = nullptr;
-        Settle();
+        SettleEvents();
         RunMode = savedMode_;
         AppUseHeadlessPlatform();
         ForgetAllSelected();
@@ -67,7 +62,7 @@ protected:
 void SelectFiber(kvDialog* dialog, int row)
 {
     AppHooks.dialogShown = [row](kvDialog* select) {
-        Settle();
+        SettleEvents();
         AppListBox_Select(row, AppGetControl(select, 106));
         AppDispatchMessage(AnyWidget(select), 220, EV_CLICKED);
         AppDispatchMessage(AnyWidget(select), DLG_OK, EV_CLICKED);
@@ -76,17 +71,10 @@ void SelectFiber(kvDialog* dialog, int row)
     AppHooks.dialogShown = nullptr;
 }
 
-void Screenshot(kvDialog* dialog, const char* name)
-{
-    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        AnyWidget(dialog)->asQWidget()->grab().save(QDir(folder).filePath(QString(name) + ".png"));
-}
-
 TEST_F(QtMicroSpecDialogTest, TheTemplateOfTheMicromechanicsSpecificationRenders)
 {
     Open<MicromechanicsSpecProc>("MICROMECHANICSPEC", 0);
-    Settle();
+    SettleEvents();
     ASSERT_TRUE(AppDialogHasWindow(Opened()));
     EXPECT_EQ(AppCombo_GetText(AppGetControl(Opened(), 678)).value_or(""), "Halpin-Tsai");
     EXPECT_EQ(ListRows(653), std::vector<std::string>{"Epoxy"});
@@ -97,11 +85,11 @@ TEST_F(QtMicroSpecDialogTest, TheTemplateOfTheMicromechanicsSpecificationRenders
     mass->setFocus();
     mass->insert("250");
     AppDispatchMessage(AnyWidget(Opened()), 729, EV_EDIT_FOCUS_OUT);
-    Settle();
+    SettleEvents();
     EXPECT_EQ(Text(673), "Variable: V_f = 30.0 to 70.0 step 1.0");
     EXPECT_EQ(GetItemDoubleVar(VRPM_FValueSel, GetNthItem(0, IT_PLYMIC)), 1.0);
     EXPECT_GT(GetItemDoubleVar(VRPM_m_Af, GetNthItem(0, IT_PLYMIC)), 0.0);
-    Screenshot(Opened(), "MICROMECHANICSPEC");
+    SaveDialogScreenshot(Opened(), "MICROMECHANICSPEC");
 }
 
 // The visible top-level window whose title holds the text; null when none.
@@ -123,7 +111,7 @@ void PicturePage(const char* title, const char* name)
     if (folder.isEmpty())
         return;
     page->resize(900, 1000);
-    Settle();
+    SettleEvents();
     page->grab().save(QDir(folder).filePath(QString(name) + ".png"));
 }
 
@@ -159,11 +147,11 @@ TEST_F(QtMicroSpecDialogTest, TheReportOverAFractionRangeOpensItsPage)
         SetItemDoubleVar(value, var, matrix);
 
     Open<MicromechanicsSpecProc>("MICROMECHANICSPEC", 0);
-    Settle();
+    SettleEvents();
     SelectFiber(Opened(), 0);
     Press(696);
     AppHooks.dialogShown = [](kvDialog* range) {
-        Settle();
+        SettleEvents();
         AppEdit_SetText("30", AppGetControl(range, DLG_FROM));
         AppEdit_SetText("70", AppGetControl(range, DLG_TO));
         AppEdit_SetText("10", AppGetControl(range, DLG_STEP));
@@ -174,14 +162,14 @@ TEST_F(QtMicroSpecDialogTest, TheReportOverAFractionRangeOpensItsPage)
     EXPECT_EQ(MicSpecViewType(), 115);
     EXPECT_EQ(Text(673), "Variable: V_f = 30.0 to 70.0 step 10.0");
     Click(656);
-    Settle();
+    SettleEvents();
     PicturePage("Ply constants over the fibre fraction", "RESULT_micromech_fraction");
 
     // Both fibres: one curve per fibre.
     SelectFiber(Opened(), 1);
     EXPECT_EQ(MicSpecViewType(), 120);
     Click(656);
-    Settle();
+    SettleEvents();
     PicturePage("Ply constants over the fibre fraction, per fibre", "RESULT_micromech_fraction_fibers");
     CloseOpenResultWindows();
     MicMecFreeModels();

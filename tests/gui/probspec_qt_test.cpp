@@ -4,6 +4,7 @@
 #include "analysis/spec_fixture.h"
 
 #include "gui/dialog_internal.h"
+#include "support/qtdialogs.h"
 #include "startup/startup.h"
 #include "support/scratch.h"
 
@@ -23,23 +24,10 @@ QWidget* WidgetOf(kvDialog* dialog, int id)
     return AppGetControl(dialog, id)->asQWidget();
 }
 
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-void Screenshot(kvDialog* dialog, const char* name)
-{
-    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        AnyWidget(dialog)->asQWidget()->grab().save(QDir(folder).filePath(QString(name) + ".png"));
-}
-
 void ClickOn(kvDialog* dialog, int id)
 {
     static_cast<QAbstractButton*>(WidgetOf(dialog, id))->click();
-    Settle();
+    SettleEvents();
 }
 
 // Typing, then the focus moves on (the field is left).
@@ -50,7 +38,7 @@ void TypeInto(kvDialog* dialog, int id, const char* text)
     edit->selectAll();
     edit->insert(QString::fromUtf8(text));
     AppDispatchMessage(AnyWidget(dialog), id, EV_EDIT_FOCUS_OUT);
-    Settle();
+    SettleEvents();
 }
 
 class QtProbSpecDialogTest : public SpecDialogTest {
@@ -71,10 +59,10 @@ protected:
     void TearDown() override
     {
         AppJoinThreads();
-        Settle();
+        SettleEvents();
         CloseOpened();
         Opened() = nullptr;
-        Settle();
+        SettleEvents();
         CloseOpenResultWindows();
         ProbFixedSeed = 0;
         RunMode = savedMode;
@@ -96,7 +84,7 @@ TEST_F(QtProbSpecDialogTest, TheTemplatesSampleOnTheWorkerAndRender)
     ASSERT_EQ(LoadMacroHeaders(1), 1);
     Open<ProbLam25DDlgProc>("DEFPLYPROPAB2DDLG", 0);
     ASSERT_TRUE(AppDialogHasWindow(Opened()));
-    Settle();
+    SettleEvents();
     EXPECT_TRUE(WidgetOf(Opened(), 369)->isEnabled());
     EXPECT_FALSE(WidgetOf(Opened(), 375)->isEnabled());
     TypeInto(Opened(), 1224, "50");
@@ -104,7 +92,7 @@ TEST_F(QtProbSpecDialogTest, TheTemplatesSampleOnTheWorkerAndRender)
     ClickOn(Opened(), 1220);
     TypeInto(Opened(), 1226, "2");
     EXPECT_EQ(AppGetText(AppGetControl(Opened(), 101)), "Sample size: 5");
-    Screenshot(Opened(), "DEFPLYPROPAB2DDLG");
+    SaveDialogScreenshot(Opened(), "DEFPLYPROPAB2DDLG");
     ClickOn(Opened(), DLG_OK);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (ProbSpecRunning() && std::chrono::steady_clock::now() < end) {
@@ -112,7 +100,7 @@ TEST_F(QtProbSpecDialogTest, TheTemplatesSampleOnTheWorkerAndRender)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     AppJoinThreads();
-    Settle();
+    SettleEvents();
     ASSERT_EQ(ProbSpecRunning(), 0);
     Handle item = GetNthItem(0, IT_PROPABSA);
     ASSERT_NE(item, nullptr);
@@ -128,20 +116,20 @@ TEST_F(QtProbSpecDialogTest, TheTemplatesSampleOnTheWorkerAndRender)
     const QString folderName = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
     if (!folderName.isEmpty()) {
         page->resize(1000, 520);
-        Settle();
+        SettleEvents();
         page->grab().save(QDir(folderName).filePath("RESULT_lamprob_25d.png"));
     }
     CloseOpened();
 
     Open<ProbLoadResponseDlgProc>("LAMLRSPPROBABDLG", 0);
-    Settle();
+    SettleEvents();
     ClickOn(Opened(), 369);
     ClickOn(Opened(), 645);
-    Screenshot(Opened(), "LAMLRSPPROBABDLG");
+    SaveDialogScreenshot(Opened(), "LAMLRSPPROBABDLG");
     CloseOpened();
     Open<ProbStrengthDlgProc>("LAMSTRPROBABDLG", 0);
-    Settle();
-    Screenshot(Opened(), "LAMSTRPROBABDLG");
+    SettleEvents();
+    SaveDialogScreenshot(Opened(), "LAMSTRPROBABDLG");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "analysis/spec_fixture.h"
 
 #include "gui/dialog_internal.h"
+#include "support/qtdialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,24 +20,10 @@ QWidget* WidgetOf(kvDialog* dialog, int id)
     return AppGetControl(dialog, id)->asQWidget();
 }
 
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-// Saves a picture of the dialog when KORVAN_SCREENSHOT_DIR names a folder.
-void Screenshot(kvDialog* dialog, const char* name)
-{
-    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        AnyWidget(dialog)->asQWidget()->grab().save(QDir(folder).filePath(QString(name) + ".png"));
-}
-
 void ClickOn(kvDialog* dialog, int id)
 {
     static_cast<QAbstractButton*>(WidgetOf(dialog, id))->click();
-    Settle();
+    SettleEvents();
 }
 
 void TypeInto(kvDialog* dialog, int id, const char* text)
@@ -45,7 +32,7 @@ void TypeInto(kvDialog* dialog, int id, const char* text)
     edit->setFocus();
     edit->selectAll();
     edit->insert(QString::fromUtf8(text));
-    Settle();
+    SettleEvents();
 }
 
 class SpecDialogQtTest : public SpecDialogTest {
@@ -62,7 +49,7 @@ protected:
     {
         // Each test closes its modeless dialogs, which delete themselves.
         Opened() = nullptr;
-        Settle();
+        SettleEvents();
         CloseOpenResultWindows();
         RunMode = savedMode_;
         AppUseHeadlessPlatform();
@@ -73,7 +60,7 @@ protected:
     static int RunShown(const char* name, DialogProc proc, std::function<void(kvDialog*)> body, intptr_t value = 0)
     {
         AppHooks.dialogShown = [body](kvDialog* dialog) {
-            Settle();
+            SettleEvents();
             body(dialog);
         };
         const int closed = AppRunDialog(nullptr, name, proc, value);
@@ -85,7 +72,7 @@ protected:
     {
         ClickOn(Opened(), DLG_CANCEL);
         Opened() = nullptr;
-        Settle();
+        SettleEvents();
     }
 
     int savedMode_ = 0;
@@ -98,10 +85,10 @@ TEST_F(SpecDialogQtTest, LoadResponseTakesClicksAndTyping)
     AddMacro(34, 1, "Laminate load response", std::string(KORVAN_BIN_DIR) + "/macros/lamloadrsp.kmf");
     Open<LamLoadRespDlgProc>("DEFLAMLRSP", IT_LAMINATE);
     ASSERT_TRUE(AppDialogHasWindow(Opened()));
-    Settle();
+    SettleEvents();
     ClickOn(Opened(), 549);
     EXPECT_TRUE(WidgetOf(Opened(), 357)->isEnabled());
-    Screenshot(Opened(), "DEFLAMLRSP");
+    SaveDialogScreenshot(Opened(), "DEFLAMLRSP");
     ClickOn(Opened(), 488);
     EXPECT_FALSE(WidgetOf(Opened(), 357)->isEnabled());
     TypeInto(Opened(), 358, "30");
@@ -116,7 +103,7 @@ TEST_F(SpecDialogQtTest, LoadResponseTakesClicksAndTyping)
 TEST_F(SpecDialogQtTest, AnalysisOptionsStoreWhatWasTyped)
 {
     const int closed = RunShown("LAMADLG", OptionDlgCallback, [](kvDialog* dialog) {
-        Screenshot(dialog, "LAMADLG");
+        SaveDialogScreenshot(dialog, "LAMADLG");
         TypeInto(dialog, 341, "1.5");
         static_cast<QComboBox*>(WidgetOf(dialog, 1483))->setCurrentIndex(3);
         ClickOn(dialog, 197);
@@ -132,40 +119,40 @@ TEST_F(SpecDialogQtTest, AnalysisOptionsStoreWhatWasTyped)
 TEST_F(SpecDialogQtTest, TheTemplatesOfTheSpecificationDialogsRender)
 {
     RunShown("FAILFUNCPARAMDLG", FailureParamsDlgProc, [](kvDialog* dialog) {
-        Screenshot(dialog, "FAILFUNCPARAMDLG");
+        SaveDialogScreenshot(dialog, "FAILFUNCPARAMDLG");
         ClickOn(dialog, DLG_CANCEL);
     });
     RunShown("MULTIFAILCRITDLG", MultiFailCritDlgProc, [](kvDialog* dialog) {
         AppListBox_Select(1, AppGetControl(dialog, 1315));
         ClickOn(dialog, 220);
-        Screenshot(dialog, "MULTIFAILCRITDLG");
+        SaveDialogScreenshot(dialog, "MULTIFAILCRITDLG");
         ClickOn(dialog, DLG_CANCEL);
     });
     BehaviorParamRange range{-90, 90, 1};
     AppHooks.dialogShown = [](kvDialog* dialog) {
-        Settle();
-        Screenshot(dialog, "ANGLEDLG");
+        SettleEvents();
+        SaveDialogScreenshot(dialog, "ANGLEDLG");
         ClickOn(dialog, DLG_CANCEL);
     };
     EXPECT_EQ(RunAngleRangeDialog(nullptr, &range, IT_LAMINATE, 0), DLG_CANCEL);
     AppHooks.dialogShown = nullptr;
 
     Open<LamStrengthDlgProc>("DEFLAMSTRENGTH", IT_LAMINATE);
-    Settle();
-    Screenshot(Opened(), "DEFLAMSTRENGTH");
+    SettleEvents();
+    SaveDialogScreenshot(Opened(), "DEFLAMSTRENGTH");
     CloseOpened();
     Open<BehaviorSpecDlgProc>("DEFPLY2DDLG", IT_LAMINATE);
-    Settle();
-    Screenshot(Opened(), "DEFPLY2DDLG");
+    SettleEvents();
+    SaveDialogScreenshot(Opened(), "DEFPLY2DDLG");
     CloseOpened();
     Open<BehaviorSpecDlgProc>("DEFPLAM25DDLG", IT_P_LAMINATE);
-    Settle();
-    Screenshot(Opened(), "DEFPLAM25DDLG");
+    SettleEvents();
+    SaveDialogScreenshot(Opened(), "DEFPLAM25DDLG");
     CloseOpened();
     Open<LamSensOrientDlgProc>("DEFLAMSENLOR", 0);
-    Settle();
+    SettleEvents();
     ClickOn(Opened(), 347);
-    Screenshot(Opened(), "DEFLAMSENLOR");
+    SaveDialogScreenshot(Opened(), "DEFLAMSENLOR");
     CloseOpened();
 }
 
@@ -177,13 +164,13 @@ TEST_F(SpecDialogQtTest, TheFreeEdgeDialogsTakeClicksAndRender)
     SetItemStringVar(VRD_Name, loading, "Nx");
     ResetAnalysisOptions();
     Open<FreeEdgeSpecDlgProc>("FESDLG", 0);
-    Settle();
-    Screenshot(Opened(), "FESDLG");
+    SettleEvents();
+    SaveDialogScreenshot(Opened(), "FESDLG");
     const int closed = RunShown("FESOLMESHDLG", FreeEdgeMeshDlgProc, [](kvDialog* dialog) {
         ClickOn(dialog, 293);
         TypeInto(dialog, 496, "10");
         TypeInto(dialog, 497, "20");
-        Screenshot(dialog, "FESOLMESHDLG");
+        SaveDialogScreenshot(dialog, "FESOLMESHDLG");
         ClickOn(dialog, DLG_OK);
     });
     EXPECT_EQ(closed, DLG_OK);
@@ -198,8 +185,8 @@ TEST_F(SpecDialogQtTest, TheFreeEdgeDialogsTakeClicksAndRender)
     AddMacro(37, 67, "Interlaminar stresses at the interface");
     AddMacro(37, 68, "Interlaminar stresses at the interfaces");
     Open<FreeEdgeResultDlgProc>("FERESULTDLG", 0);
-    Settle();
-    Screenshot(Opened(), "FERESULTDLG");
+    SettleEvents();
+    SaveDialogScreenshot(Opened(), "FERESULTDLG");
     CloseOpened();
 }
 
@@ -212,7 +199,7 @@ TEST_F(SpecDialogQtTest, TheRangeDialogTakesTypingAndRenders)
         [](kvDialog* dialog) {
             TypeInto(dialog, DLG_TO, "60");
             TypeInto(dialog, DLG_STEP, "5");
-            Screenshot(dialog, "PARARANGEDLG");
+            SaveDialogScreenshot(dialog, "PARARANGEDLG");
             ClickOn(dialog, DLG_OK);
         },
         reinterpret_cast<intptr_t>(&range));
@@ -238,7 +225,7 @@ TEST_F(EnvelopeDialogQtTest, TheEnvelopeDialogsTakeClicksAndRender)
 {
     SetItemDoubleVar(1.5, VRG_FoSv, options);
     Open<EnvelopeSpecDlgProc>("DEFENVFD", 0);
-    Settle();
+    SettleEvents();
     ClickOn(Opened(), 534); // normalized stresses
     ClickOn(Opened(), 552); // load parameter
     EXPECT_EQ(static_cast<QAbstractButton*>(WidgetOf(Opened(), 555))->text().toStdString(), "sig°_x");
@@ -246,7 +233,7 @@ TEST_F(EnvelopeDialogQtTest, TheEnvelopeDialogsTakeClicksAndRender)
     ASSERT_NE(envelope, nullptr);
     EXPECT_EQ(GetItemIntVar(envelope, VRE_ExtLoadType), 3);
     EXPECT_EQ(GetItemIntVar(envelope, VRE_EnvPara), 2);
-    Screenshot(Opened(), "DEFENVFD");
+    SaveDialogScreenshot(Opened(), "DEFENVFD");
 
     EnvelopeParameterRange range = {0.0, 0.0, 0.0, QC_TEMPERATURE};
     const int closed = RunShown(
@@ -255,7 +242,7 @@ TEST_F(EnvelopeDialogQtTest, TheEnvelopeDialogsTakeClicksAndRender)
             TypeInto(dialog, 358, "20");
             TypeInto(dialog, 359, "80");
             TypeInto(dialog, 360, "20");
-            Screenshot(dialog, "ENVLOADPARADLG");
+            SaveDialogScreenshot(dialog, "ENVLOADPARADLG");
             ClickOn(dialog, DLG_OK);
         },
         reinterpret_cast<intptr_t>(&range));

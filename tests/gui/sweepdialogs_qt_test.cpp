@@ -4,6 +4,7 @@
 #include "analysis/spec_fixture.h"
 
 #include "gui/dialog_internal.h"
+#include "support/qtdialogs.h"
 #include "rules/rules.h"
 #include "support/failuresetup.h"
 
@@ -18,23 +19,9 @@
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
 QWidget* WidgetOf(kvDialog* dialog, int id)
 {
     return AppGetControl(dialog, id)->asQWidget();
-}
-
-// Saves a picture of the dialog when KORVAN_SCREENSHOT_DIR names a folder.
-void Screenshot(kvDialog* dialog, const char* name)
-{
-    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        AnyWidget(dialog)->asQWidget()->grab().save(QDir(folder).filePath(QString(name) + ".png"));
 }
 
 void TypeInto(kvDialog* dialog, int id, const char* text)
@@ -44,7 +31,7 @@ void TypeInto(kvDialog* dialog, int id, const char* text)
     edit->selectAll();
     edit->insert(QString::fromUtf8(text));
     AppDispatchMessage(AnyWidget(dialog), id, EV_EDIT_FOCUS_OUT);
-    Settle();
+    SettleEvents();
 }
 
 class QtSweepDialogTest : public SpecDialogTest {
@@ -61,7 +48,7 @@ protected:
     {
         CloseOpened();
         Opened() = nullptr;
-        Settle();
+        SettleEvents();
         RunMode = savedMode_;
         AppUseHeadlessPlatform();
         for (int kind : {29, 30})
@@ -77,15 +64,15 @@ protected:
 TEST_F(QtSweepDialogTest, TheTemplateOfThePlyPropertySensitivityRenders)
 {
     Open<LamSensPlyPropDlgProc>("DEFLAMSENPLP", 0);
-    Settle();
+    SettleEvents();
     ASSERT_TRUE(AppDialogHasWindow(Opened()));
     TypeInto(Opened(), 569, "2");
     TypeInto(Opened(), 570, "3");
     EXPECT_EQ(GetItemDoubleTblVar(VRL_TolMax, laminate, 0), ConvertFromUnit(GetVarQuantity(VRP_E_1), 3.0));
     AppSetCheck(Opened(), 347, 1);
     AppDispatchMessage(AnyWidget(Opened()), 347, EV_CLICKED);
-    Settle();
-    Screenshot(Opened(), "DEFLAMSENPLP");
+    SettleEvents();
+    SaveDialogScreenshot(Opened(), "DEFLAMSENPLP");
 }
 
 // A picked strength property of the carpet plot reaches the options; the
@@ -93,16 +80,16 @@ TEST_F(QtSweepDialogTest, TheTemplateOfThePlyPropertySensitivityRenders)
 TEST_F(QtSweepDialogTest, TheTemplateOfTheCarpetPlotRenders)
 {
     Open<CarpetPlotDlgProc>("DEFPLYCARPLOT", IT_PLY);
-    Settle();
+    SettleEvents();
     ASSERT_TRUE(AppDialogHasWindow(Opened()));
     auto* property = static_cast<QComboBox*>(WidgetOf(Opened(), 577));
     property->setCurrentIndex(9);
     emit property->activated(9);
-    Settle();
+    SettleEvents();
     EXPECT_EQ(GetItemIntVar(options, VRG_crp_resitem), VRG_crp_sigxt);
     TypeInto(Opened(), 136, "30");
     EXPECT_EQ(GetDoubleArrayElem(AnalysisSelection.values, 0), 30.0);
-    Screenshot(Opened(), "DEFPLYCARPLOT");
+    SaveDialogScreenshot(Opened(), "DEFPLYCARPLOT");
 }
 
 // The "Create ply" dialog on widgets: the created ply's name shows; Cancel
@@ -111,9 +98,9 @@ TEST_F(QtSweepDialogTest, TheTemplateOfCreatePlyRenders)
 {
     const int pliesBefore = GetItemCount(IT_PLY);
     AppHooks.dialogShown = [pliesBefore](kvDialog* dialog) {
-        Settle();
+        SettleEvents();
         EXPECT_EQ(GetItemCount(IT_PLY), pliesBefore + 1);
-        Screenshot(dialog, "MICROMECHCREATEPLY");
+        SaveDialogScreenshot(dialog, "MICROMECHCREATEPLY");
         AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
     };
     EXPECT_EQ(AppRunDialog(nullptr, "MICROMECHCREATEPLY", CreatePlyDlgProc, 0), DLG_CANCEL);
@@ -143,7 +130,7 @@ void PicturePage(QWidget* page, const char* name)
     if (page == nullptr || folder.isEmpty())
         return;
     page->resize(900, 560);
-    Settle();
+    SettleEvents();
     page->grab().save(QDir(folder).filePath(QString(name) + ".png"));
 }
 
@@ -165,11 +152,11 @@ TEST_F(QtSweepDialogTest, ThePlyPropertyReportsOpenTheirPages)
     AddVariableForces(loading, 100e3, 20e3);
 
     Open<LamSensPlyPropDlgProc>("DEFLAMSENPLP", 0);
-    Settle();
+    SettleEvents();
     TypeInto(Opened(), 569, "10");
     TypeInto(Opened(), 570, "20");
     AppDispatchMessage(AnyWidget(Opened()), DLG_OK, EV_CLICKED);
-    Settle();
+    SettleEvents();
     QWidget* behaviour = WindowTitled("Sensitivity to a ply property");
     ASSERT_NE(behaviour, nullptr);
     PicturePage(behaviour, "RESULT_lamsen_ppro25d");
@@ -177,7 +164,7 @@ TEST_F(QtSweepDialogTest, ThePlyPropertyReportsOpenTheirPages)
     AppSetCheck(Opened(), 347, 1);
     AppDispatchMessage(AnyWidget(Opened()), 347, EV_CLICKED);
     AppDispatchMessage(AnyWidget(Opened()), DLG_OK, EV_CLICKED);
-    Settle();
+    SettleEvents();
     QWidget* failure = WindowTitled("Failure sensitivity to a ply property");
     ASSERT_NE(failure, nullptr);
     PicturePage(failure, "RESULT_lamsen_pprofpf");

@@ -169,19 +169,26 @@ TEST_F(EnvelopeRulesTest, TheShippedReportListsEveryEnvelopeOfAFamily)
     ShearLoadParameter();
     MacroRegistry = {MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/lamenv_fd.kmf", "Envelope", ""}};
     MacroRegistryExists = true;
-    for (const Case& c : cases) {
-        SetItemIntVar(VRE_EnvPara, c.parameter, envelope);
+    // The envelope report's rows after a fresh drawing of the current
+    // laminate's envelopes, and the first point of each envelope listed.
+    std::vector<std::string> rows;
+    const auto firstRowsOfReport = [&]() {
         SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
         SetCurrentItem(laminate);
         SetCurrentItem(loading);
         DeleteStoreItemsOfType(IT_ENVRES);
         ResultPage* page = ExecuteMacro(0, nullptr);
-        const std::vector<std::string> rows = PageRows(page);
+        rows = PageRows(page);
         FreeResultPage(page);
         std::vector<double> firstRows;
         for (auto row = rows.begin(); row != rows.end(); ++row)
             if (*row == "Horizontal|Vertical" && row + 1 != rows.end())
                 firstRows.push_back(std::atof(row[1].c_str()));
+        return firstRows;
+    };
+    for (const Case& c : cases) {
+        SetItemIntVar(VRE_EnvPara, c.parameter, envelope);
+        const std::vector<double> firstRows = firstRowsOfReport();
         ASSERT_EQ(firstRows.size(), c.allowables.size()) << c.family << ::testing::PrintToString(rows);
         for (size_t k = 0; k < firstRows.size(); ++k)
             EXPECT_NEAR(firstRows[k], c.allowables[k], 1e-5 * c.allowables[k]) << c.family << " " << k;
@@ -191,18 +198,7 @@ TEST_F(EnvelopeRulesTest, TheShippedReportListsEveryEnvelopeOfAFamily)
     // report lists the six envelopes drawn, the sixth once.
     SetItemIntVar(VRE_EnvPara, 2, envelope);
     SetItemDoubleVar(100e3, VRE_EnvParaTo, envelope);
-    SetLoads({1.0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
-    SetCurrentItem(laminate);
-    SetCurrentItem(loading);
-    DeleteStoreItemsOfType(IT_ENVRES);
-    ResultPage* page = ExecuteMacro(0, nullptr);
-    const std::vector<std::string> rows = PageRows(page);
-    FreeResultPage(page);
-    std::vector<double> firstRows;
-    for (auto row = rows.begin(); row != rows.end(); ++row)
-        if (*row == "Horizontal|Vertical" && row + 1 != rows.end())
-            firstRows.push_back(std::atof(row[1].c_str()));
-    EXPECT_EQ(firstRows.size(), 6u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(firstRowsOfReport().size(), 6u) << ::testing::PrintToString(rows);
     FreeMacroRegistry();
 }
 

@@ -20,6 +20,13 @@ inline void SettleDialog(kvDialog* dialog)
     QApplication::processEvents();
 }
 
+// Lets the events queued by an input or a message run.
+inline void SettleEvents()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
 // Saves a picture of the dialog as NAME.png when KORVAN_SCREENSHOT_DIR names
 // a folder (scripts/dialog-screenshots.sh).
 inline void SaveDialogScreenshot(kvDialog* dialog, const char* name)
