@@ -418,10 +418,7 @@ SetAsideSources& setAsideSources = *new SetAsideSources;
         block.failureIsImage = false;
     }
     block.unmadeFromSource = false;
-    if (block.parked) {
-        block.parked = false;
-        block.loadOnly->parked = false;
-    }
+    block.ForgetParked();
     block.loadOnly.reset();
 }
 
